@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time (FUZZ_SECONDS, 20 by
+# default). A crash or sanitizer report fails the stage.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+seconds=${FUZZ_SECONDS:-20}
+if [[ -z "$(find fuzz -mindepth 2 -name CMakeLists.txt -print -quit)" ]]; then
+  echo "fuzz: no fuzz targets yet"
+  exit 0
+fi
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target fuzzers
+mapfile -t fuzzers < <(find build/fuzz/fuzz -type f -executable -name 'fuzz_*' | sort)
+for fuzzer in "${fuzzers[@]}"; do
+  name=$(basename "$fuzzer")
+  corpus="build/fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  seeds=()
+  [[ -d "fuzz/seeds/$name" ]] && seeds+=("fuzz/seeds/$name")
+  echo "fuzz: $name for ${seconds}s"
+  QT_QPA_PLATFORM=offscreen "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 \
+      -artifact_prefix="build/fuzz/$name-" "$corpus" "${seeds[@]}" 2>"build/fuzz/$name.log" \
+    || { tail -n 60 "build/fuzz/$name.log"; echo "fuzz: $name failed"; exit 1; }
+done
+echo "fuzz: ${#fuzzers[@]} targets ran clean"

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "toast_center.h"
+
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace larko {
+
+// Handle returned by every show operation; callers have no use for it.
+struct ToastReference {};
+
+// Shows toasts from anywhere (controllers included) without a view: they go to the process-wide
+// ToastCenter, which the overlay at the root of the window shows above every page and modal.
+class ToastBuilder {
+public:
+    static constexpr std::chrono::milliseconds defaultAutoClose{3000};
+
+    // Closes by itself after `autoClose`; a progress bar runs down over that time.
+    static ToastReference showAutoCloseToast(const QString& title,
+                                             std::optional<QString> subtitle = std::nullopt,
+                                             ToastType type = ToastType::info,
+                                             std::chrono::milliseconds autoClose = defaultAutoClose);
+
+    // Stays until the user closes it.
+    static ToastReference showSimpleToast(const QString& title,
+                                          std::optional<QString> subtitle = std::nullopt,
+                                          ToastType type = ToastType::info);
+};
+
+} // namespace larko

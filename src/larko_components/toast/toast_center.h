@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QTimer>
+#include <qqmlintegration.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace larko {
+
+namespace ToastTypeNs {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(ToastType)
+// The order decides the look: success, info, warning, error.
+enum class ToastType { success, info, warning, error };
+Q_ENUM_NS(ToastType)
+} // namespace ToastTypeNs
+using ToastTypeNs::ToastType;
+
+// The toasts standing at the moment, newest last. Auto-close toasts are removed when their time
+// is up; simple toasts stay until dismissed. Process-wide (created on first use) so that toasts
+// survive page and app switches; the QML overlay shows it as the `ToastCenter` singleton.
+class ToastCenter : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { IdRole = Qt::UserRole + 1, TitleRole, SubtitleRole, TypeRole, AutoCloseMsRole };
+
+    static ToastCenter& shared();
+    static ToastCenter* create(QQmlEngine*, QJSEngine*);
+
+    // Returns the new toast's id. A zero or absent duration makes a toast that stays.
+    int show(const QString& title, const std::optional<QString>& subtitle, ToastType type,
+             std::optional<std::chrono::milliseconds> autoClose);
+    Q_INVOKABLE void dismiss(int id);
+    Q_INVOKABLE void dismissAll();
+
+    int count() const { return static_cast<int>(toasts_.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+
+private:
+    ToastCenter() = default;
+    struct Toast {
+        int id;
+        QString title;
+        std::optional<QString> subtitle;
+        ToastType type;
+        std::optional<std::chrono::milliseconds> autoClose;
+        std::unique_ptr<QTimer> timer;
+    };
+    std::vector<Toast> toasts_;
+    int nextId_ = 1;
+};
+
+} // namespace larko

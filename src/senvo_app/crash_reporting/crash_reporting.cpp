@@ -1,0 +1,7 @@
+#include "crash_reporting.h"
+
+namespace senvo {
+
+void startCrashReporting() {}
+
+} // namespace senvo

@@ -1,6 +1,7 @@
 #include "app_loader.h"
 
 #include "larko_utils/async/detached.h"
+#include "larko_utils/log/log.h"
 #include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
 
 #include <QPointer>
@@ -65,6 +66,8 @@ void AppLoader::show(Choice choice, std::unique_ptr<LoginCore> login,
     auto oldLogin = std::exchange(loginCore_, std::move(login));
     auto oldAuthenticated = std::exchange(authenticatedCore_, std::move(authenticated));
     choice_ = choice;
+    static constexpr const char* names[] = {"loading", "login", "signed-in"};
+    larko::logLine(QStringLiteral("Showing the %1 app").arg(QLatin1String(names[static_cast<int>(choice)])));
     emit choiceChanged();
     dropLater(std::move(oldLogin));
     dropLater(std::move(oldAuthenticated));

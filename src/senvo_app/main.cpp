@@ -52,6 +52,8 @@ int main(int argc, char* argv[]) {
     larko::installLogMessageHandler();
 
     QQmlApplicationEngine engine;
+    // The static QML modules are compiled into the binary under qrc:/.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/Senvo/App/qml/Main.qml")));
     auto* window = engine.rootObjects().isEmpty()
                        ? nullptr

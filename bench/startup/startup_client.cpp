@@ -31,15 +31,10 @@ class NoWindowUtils final : public senvo::DesktopWindowUtils {
 
 // The client's start-up as main runs it, ending at the first frame that shows the chosen app.
 int main(int argc, char* argv[]) {
-    QGuiApplication::setOrganizationName(QStringLiteral("Senvo"));
-    QGuiApplication::setApplicationName(QStringLiteral("senvo"));
-    QQuickWindow::setDefaultAlphaBuffer(true);
+    senvo::prepareProcess();
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
-    // The static QML modules are compiled into the binary under qrc:/.
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Senvo/App/qml/Main.qml")));
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+    auto* window = senvo::loadClientWindow(engine);
     if (!window)
         return 1;
     NoWindowUtils windowUtils;

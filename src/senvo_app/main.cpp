@@ -44,20 +44,12 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QGuiApplication::setOrganizationName(QStringLiteral("Senvo"));
-    QGuiApplication::setApplicationName(QStringLiteral("senvo"));
-    // The window background may be translucent.
-    QQuickWindow::setDefaultAlphaBuffer(true);
+    senvo::prepareProcess();
     QGuiApplication app(argc, argv);
     larko::installLogMessageHandler();
 
     QQmlApplicationEngine engine;
-    // The static QML modules are compiled into the binary under qrc:/.
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Senvo/App/qml/Main.qml")));
-    auto* window = engine.rootObjects().isEmpty()
-                       ? nullptr
-                       : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    auto* window = senvo::loadClientWindow(engine);
     if (!window) {
         larko::logLine(QStringLiteral("The client's window could not be created"));
         return 1;

@@ -9,9 +9,25 @@
 
 #include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
 
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
 namespace senvo {
+
+void prepareProcess() {
+    QGuiApplication::setOrganizationName(QStringLiteral("Senvo"));
+    QGuiApplication::setApplicationName(QStringLiteral("senvo"));
+    // The window background may be translucent.
+    QQuickWindow::setDefaultAlphaBuffer(true);
+}
+
+QQuickWindow* loadClientWindow(QQmlApplicationEngine& engine) {
+    // The static QML modules are compiled into the binary under qrc:/.
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.load(QUrl(QStringLiteral("qrc:/Senvo/App/qml/Main.qml")));
+    return qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+}
 
 QCoro::Task<RunningClient> startClient(QQuickWindow& window, DesktopWindowUtils& windowUtils) {
     windowUtils.initialize();

@@ -9,6 +9,7 @@
 #include <cxxabi.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -44,6 +45,43 @@ json osContext() {
                 {"version", utf8(QSysInfo::productVersion())},
                 {"kernel_version", utf8(QSysInfo::kernelVersion())},
                 {"raw_description", utf8(QSysInfo::prettyProductName())}};
+}
+
+// The debug id the protocol expects: the build id's first 16 bytes read as a little-endian GUID.
+std::string debugIdOf(const QByteArray& buildId) {
+    QByteArray bytes = buildId.left(16);
+    bytes.resize(16, '\0');
+    std::reverse(bytes.begin(), bytes.begin() + 4);
+    std::reverse(bytes.begin() + 4, bytes.begin() + 6);
+    std::reverse(bytes.begin() + 6, bytes.begin() + 8);
+    const QByteArray hex = bytes.toHex();
+    return (hex.mid(0, 8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-' + hex.mid(20))
+        .toStdString();
+}
+
+std::string hexAddress(std::uint64_t value) {
+    return "0x" + QByteArray::number(quint64(value), 16).toStdString();
+}
+
+json debugImages(const CrashEvent& event) {
+    json images = json::array();
+    for (const LoadedImage& image : event.images) {
+        const bool holdsFrame = std::any_of(event.frames.begin(), event.frames.end(), [&](std::uintptr_t frame) {
+            return frame >= image.address && frame - image.address < image.size;
+        });
+        if (!holdsFrame)
+            continue;
+        json entry{{"type", "elf"},
+                   {"code_file", utf8(image.codeFile)},
+                   {"image_addr", hexAddress(image.address)},
+                   {"image_size", image.size}};
+        if (!image.buildId.isEmpty()) {
+            entry["code_id"] = image.buildId.toHex().toStdString();
+            entry["debug_id"] = debugIdOf(image.buildId);
+        }
+        images.push_back(std::move(entry));
+    }
+    return images;
 }
 
 const char* levelName(CrashEvent::Level level) {
@@ -90,7 +128,7 @@ QByteArray crashEnvelope(const CrashEvent& event, const QString& eventId, const 
         json frames = json::array();
         // The protocol lists frames from the outermost caller to the crashing function.
         for (auto it = event.frames.rbegin(); it != event.frames.rend(); ++it)
-            frames.push_back(json{{"instruction_addr", "0x" + QByteArray::number(quint64(*it), 16).toStdString()}});
+            frames.push_back(json{{"instruction_addr", hexAddress(*it)}});
         exception["stacktrace"] = json{{"frames", std::move(frames)}};
     }
 
@@ -107,6 +145,8 @@ QByteArray crashEnvelope(const CrashEvent& event, const QString& eventId, const 
         payload["tags"] = json{{"origin", utf8(scrubReportText(event.origin))}};
     payload["contexts"] = json{{"os", osContext()}};
     payload["exception"] = json{{"values", json::array({std::move(exception)})}};
+    if (json images = debugImages(event); !images.empty())
+        payload["debug_meta"] = json{{"images", std::move(images)}};
 
     const std::string body = payload.dump();
     const json header{{"event_id", utf8(eventId)}, {"sent_at", utf8(isoTime(sentAt))}};

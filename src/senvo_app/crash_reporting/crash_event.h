@@ -18,6 +18,14 @@ struct CrashReleaseInfo {
     QString environment; // "production" unless the build says otherwise
 };
 
+// A binary loaded in the crashed process, so that return addresses can be symbolicated.
+struct LoadedImage {
+    QString codeFile; // file name only: full paths may name the user
+    std::uintptr_t address = 0;
+    std::uint64_t size = 0;
+    QByteArray buildId; // raw bytes of the GNU build id; may be empty
+};
+
 // One error to report: an uncaught error of this run, or the fatal crash of an earlier one.
 struct CrashEvent {
     enum class Level { error, fatal };
@@ -33,6 +41,8 @@ struct CrashEvent {
     QString signalName;
     // Return addresses, innermost first.
     std::vector<std::uintptr_t> frames;
+    // The binaries loaded when the process started; only those holding a frame are reported.
+    std::vector<LoadedImage> images;
     CrashReleaseInfo releaseInfo;
     QDateTime timestamp;
 };

@@ -2,6 +2,8 @@
 
 #include "report_scrubber.h"
 
+#include "larko_utils/log/log.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +14,9 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <unistd.h>
 
 #if __has_include(<execinfo.h>)
@@ -30,7 +34,7 @@ constexpr int maxFrames = 64;
 // Everything the signal handler touches is prepared beforehand in plain static storage: it
 // may only call async-signal-safe functions, so it formats nothing it can avoid.
 char markerPath[4096];
-char markerHeader[2048];
+char markerHeader[64 * 1024];
 size_t markerHeaderLength = 0;
 std::atomic<bool> markerWritten{false};
 bool installed = false;
@@ -164,6 +168,54 @@ void onTerminate() {
     (previousTerminate ? previousTerminate : std::abort)();
 }
 
+QByteArray buildIdOf(const dl_phdr_info& info) {
+    for (int i = 0; i < info.dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info.dlpi_phdr[i];
+        if (segment.p_type != PT_NOTE)
+            continue;
+        const char* at = reinterpret_cast<const char*>(info.dlpi_addr + segment.p_vaddr);
+        const char* end = at + segment.p_memsz;
+        while (at + sizeof(ElfW(Nhdr)) <= end) {
+            const auto* note = reinterpret_cast<const ElfW(Nhdr)*>(at);
+            const char* name = at + sizeof(ElfW(Nhdr));
+            const char* descriptor = name + ((note->n_namesz + 3) & ~3u);
+            if (descriptor + note->n_descsz > end)
+                break;
+            if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0)
+                return QByteArray(descriptor, static_cast<qsizetype>(note->n_descsz));
+            at = descriptor + ((note->n_descsz + 3) & ~3u);
+        }
+    }
+    return {};
+}
+
+// The binaries loaded now, as marker lines "image=<address>,<size>,<build id>,<file name>".
+QByteArray imageLines() {
+    QByteArray lines;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) -> int {
+            std::uintptr_t low = UINTPTR_MAX, high = 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD)
+                    continue;
+                low = std::min<std::uintptr_t>(low, info->dlpi_addr + segment.p_vaddr);
+                high = std::max<std::uintptr_t>(high, info->dlpi_addr + segment.p_vaddr + segment.p_memsz);
+            }
+            if (high <= low)
+                return 0;
+            // The executable itself has no name here.
+            const QString path = info->dlpi_name && *info->dlpi_name ? QString::fromLocal8Bit(info->dlpi_name)
+                                                                     : QCoreApplication::applicationFilePath();
+            auto& out = *static_cast<QByteArray*>(data);
+            out += "image=" + QByteArray::number(quint64(low), 16) + ',' + QByteArray::number(quint64(high - low), 16) +
+                   ',' + buildIdOf(*info).toHex() + ',' + QFileInfo(path).fileName().toUtf8().toPercentEncoding() + '\n';
+            return 0;
+        },
+        &lines);
+    return lines;
+}
+
 } // namespace
 
 void install(const QString& folder, const CrashReleaseInfo& release) {
@@ -171,12 +223,17 @@ void install(const QString& folder, const CrashReleaseInfo& release) {
         return;
     QDir().mkpath(folder);
     const QByteArray path = QDir(folder).filePath(QStringLiteral("crash-%1.marker").arg(QCoreApplication::applicationPid())).toLocal8Bit();
-    const QByteArray header = "release=" + release.release.toUtf8().toPercentEncoding() +
-                              "\ndist=" + release.dist.toUtf8().toPercentEncoding() +
-                              "\nenvironment=" + release.environment.toUtf8().toPercentEncoding() + "\n";
-    if (static_cast<size_t>(path.size()) >= sizeof markerPath ||
-        static_cast<size_t>(header.size()) >= sizeof markerHeader)
+    QByteArray header = "release=" + release.release.toUtf8().toPercentEncoding() +
+                        "\ndist=" + release.dist.toUtf8().toPercentEncoding() +
+                        "\nenvironment=" + release.environment.toUtf8().toPercentEncoding() + "\n";
+    const QByteArray images = imageLines();
+    // Without the module list a marker is still worth sending.
+    if (static_cast<size_t>(header.size() + images.size()) < sizeof markerHeader)
+        header += images;
+    if (static_cast<size_t>(path.size()) >= sizeof markerPath || static_cast<size_t>(header.size()) >= sizeof markerHeader) {
+        larko::logLine(QStringLiteral("Crash markers are off: the marker folder's path is too long"));
         return;
+    }
     std::memcpy(markerPath, path.constData(), static_cast<size_t>(path.size()) + 1);
     std::memcpy(markerHeader, header.constData(), static_cast<size_t>(header.size()));
     markerHeaderLength = static_cast<size_t>(header.size());
@@ -247,6 +304,17 @@ CrashEvent parseMarker(const QByteArray& content) {
             event.exceptionType = value;
         } else if (key == "message") {
             event.message = value;
+        } else if (key == "image") {
+            const auto fields = line.mid(equals + 1).split(',');
+            if (fields.size() == 4) {
+                LoadedImage image;
+                image.address = static_cast<std::uintptr_t>(fields[0].toULongLong(nullptr, 16));
+                image.size = fields[1].toULongLong(nullptr, 16);
+                image.buildId = QByteArray::fromHex(fields[2]);
+                image.codeFile = QString::fromUtf8(QByteArray::fromPercentEncoding(fields[3]));
+                if (image.size > 0)
+                    event.images.push_back(std::move(image));
+            }
         } else if (key == "frame") {
             bool ok = false;
             const auto address = value.toULongLong(&ok, 16);

@@ -269,6 +269,12 @@ private slots:
             QCOMPARE(exception["mechanism"]["meta"]["signal"]["number"].get<int>(), killWith);
         QVERIFY(!exception["stacktrace"]["frames"].empty());
         QVERIFY(exception["stacktrace"]["frames"][0]["instruction_addr"].get<std::string>().starts_with("0x"));
+        // The frames can be symbolicated: the crashed binary is listed with its build id.
+        const json& images = event["debug_meta"]["images"];
+        QVERIFY(std::any_of(images.begin(), images.end(), [](const json& image) {
+            return image["code_file"] == "crash_reporting_victim" && image["debug_id"].get<std::string>().size() == 36 &&
+                   !image["code_id"].get<std::string>().empty();
+        }));
     }
 
     void markerStaysUntilTheEndpointTakesOrRefusesIt_data() {

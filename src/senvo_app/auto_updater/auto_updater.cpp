@@ -4,6 +4,8 @@
 #include "larko_utils/async/detached.h"
 #include "larko_utils/log/log.h"
 
+#include <QPointer>
+
 namespace senvo {
 
 namespace {
@@ -41,11 +43,21 @@ AutoUpdaterMenuChannel::AutoUpdaterMenuChannel(UpdateChecker& checker, QObject* 
 
 QCoro::Task<> AutoUpdaterMenuChannel::handleMethodCall(const QString& method) {
     if (method == QLatin1String(checkForUpdatesMethod))
-        co_await checkForUpdatesManually(checker_);
+        co_await checkOnce();
 }
 
 void AutoUpdaterMenuChannel::checkForUpdates() {
-    larko::runDetached(checkForUpdatesManually(checker_), QStringLiteral("manual update check"));
+    larko::runDetached(checkOnce(), QStringLiteral("manual update check"));
+}
+
+QCoro::Task<> AutoUpdaterMenuChannel::checkOnce() {
+    if (checking_)
+        co_return;
+    checking_ = true;
+    QPointer<AutoUpdaterMenuChannel> self(this);
+    co_await checkForUpdatesManually(checker_);
+    if (self)
+        checking_ = false;
 }
 
 } // namespace senvo

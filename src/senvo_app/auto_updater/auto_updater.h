@@ -29,13 +29,18 @@ public:
     explicit AutoUpdaterMenuChannel(UpdateChecker& checker, QObject* parent = nullptr);
 
     // Answers "checkForUpdates" once the manual check has finished; other methods do nothing.
+    // A request while a manual check is running is answered at once: the running check answers
+    // the user, a second one would only open the download page twice.
     [[nodiscard]] QCoro::Task<> handleMethodCall(const QString& method);
 
     // The same action for callers that do not wait (menus, views).
     Q_INVOKABLE void checkForUpdates();
 
 private:
+    [[nodiscard]] QCoro::Task<> checkOnce();
+
     UpdateChecker& checker_;
+    bool checking_ = false;
 };
 
 } // namespace senvo

@@ -331,6 +331,25 @@ private slots:
         QCOMPARE(feed.requests, expectedRequests);
         QCOMPARE(toastTitles().size(), expectedRequests);
     }
+
+    void repeatedMenuClicksRunOneCheck() {
+        AppcastServer feed;
+        feed.body = feedOf(item("1.5.0.1"));
+        CountingNetwork network;
+        UpdateChecker checker(network, std::make_unique<DrivenTimer>(), testOptions());
+        checker.setFeedUrl(QUrl(feed.url()));
+        senvo::AutoUpdaterMenuChannel channel(checker);
+
+        channel.checkForUpdates();
+        channel.checkForUpdates();
+        QCoro::waitFor(channel.handleMethodCall(QStringLiteral("checkForUpdates")));
+        QCOMPARE(network.started, 1);
+        QTRY_COMPARE(opened.size(), 1);
+        // Once answered, the next click checks again.
+        QCoro::waitFor(channel.handleMethodCall(QStringLiteral("checkForUpdates")));
+        QCOMPARE(network.started, 2);
+        QCOMPARE(opened.size(), 2);
+    }
 };
 
 QTEST_MAIN(UpdateCheckerTest)

@@ -130,7 +130,9 @@ QCoro::Task<CrashReporter::Outcome> CrashReporter::send(CrashEvent event) {
 
 void startCrashReporting(CrashReporter& reporter) {
     if (!reporter.isEnabled()) {
-        larko::logLine(QStringLiteral("Crash reporting is off: this build has no crash-report DSN"));
+        // An invalid DSN was already named when the reporter was built.
+        if (reporter.options().dsn.isEmpty())
+            larko::logLine(QStringLiteral("Crash reporting is off: this build has no crash-report DSN"));
         return;
     }
     const auto& options = reporter.options();

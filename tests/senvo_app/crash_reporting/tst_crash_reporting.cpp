@@ -316,7 +316,15 @@ private slots:
         QCOMPARE(text(frames[1]["instruction_addr"]), QStringLiteral("0x55d0c0de"));
     }
 
-    void emptyDsnSendsNothing() {
+    void withoutUsableDsnNothingIsSent_data() {
+        QTest::addColumn<QString>("dsn");
+        QTest::addColumn<QString>("expectedLog");
+        QTest::newRow("empty") << "" << "Crash reporting is off: this build has no crash-report DSN";
+        QTest::newRow("invalid") << "https://sentry.example/42" << "Crash reporting is off: Crash-report DSN has no public key";
+    }
+    void withoutUsableDsnNothingIsSent() {
+        QFETCH(QString, dsn);
+        QFETCH(QString, expectedLog);
         ReportEndpoint endpoint;
         const QString marker = QDir(markers.path()).filePath(QStringLiteral("crash-77.marker"));
         QFile file(marker);
@@ -325,10 +333,10 @@ private slots:
         file.close();
 
         QNetworkAccessManager network;
-        senvo::CrashReporter reporter(network, optionsFor(QString(), markers.path()));
+        senvo::CrashReporter reporter(network, optionsFor(dsn, markers.path()));
         QVERIFY(!reporter.isEnabled());
         senvo::startCrashReporting(reporter);
-        QVERIFY(logHas("Crash reporting is off"));
+        QVERIFY(logHas(expectedLog));
         larko::runDetached(failingUpload(QStringLiteral("offline")), QStringLiteral("settings load"));
         QTRY_VERIFY(logHas("Uncaught error in settings load: offline"));
 

@@ -7,7 +7,10 @@
 #include "core/login_core.h"
 #include "crash_reporting/crash_reporting.h"
 
+#include "senvo_build_config.h"
 #include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
+
+#include <QNetworkAccessManager>
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -29,14 +32,26 @@ QQuickWindow* loadClientWindow(QQmlApplicationEngine& engine) {
     return qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
 }
 
-QCoro::Task<RunningClient> startClient(QQuickWindow& window, DesktopWindowUtils& windowUtils) {
-    windowUtils.initialize();
-    co_await initAutoUpdater();
+RunningClient::RunningClient() = default;
+RunningClient::RunningClient(RunningClient&&) noexcept = default;
+RunningClient& RunningClient::operator=(RunningClient&&) noexcept = default;
+RunningClient::~RunningClient() = default;
 
+QCoro::Task<RunningClient> startClient(QQuickWindow& window, DesktopWindowUtils& windowUtils) {
     RunningClient client;
+    windowUtils.initialize();
+
+    client.network = std::make_unique<QNetworkAccessManager>();
+    client.updateChecker = std::make_unique<UpdateChecker>(
+        *client.network, std::make_unique<QtRepeatingTimer>(), UpdateChecker::Options::fromBuild());
+    co_await initAutoUpdater(*client.updateChecker, QString::fromUtf8(build::updateFeedUrl));
+    client.updaterMenu = std::make_unique<AutoUpdaterMenuChannel>(*client.updateChecker);
+
     client.appCore = co_await buildAppCore(AppPlatform{windowUtils});
 
-    startCrashReporting();
+    // Needs the log message handler installed before it (main does that first).
+    client.crashReporter = std::make_unique<CrashReporter>(*client.network, CrashReportingOptions::fromBuild());
+    startCrashReporting(*client.crashReporter);
 
     AppCore& core = *client.appCore;
     client.loader = std::make_unique<AppLoader>(

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QNetworkAccessManager;
 class QQmlApplicationEngine;
 class QQuickWindow;
 
@@ -11,10 +12,23 @@ namespace senvo {
 
 class AppCore;
 class AppLoader;
+class AutoUpdaterMenuChannel;
+class CrashReporter;
 class DesktopWindowUtils;
+class UpdateChecker;
 
-// What start-up leaves running for the rest of the process.
+// What start-up leaves running for the rest of the process. Members go in reverse order, so the
+// network manager that the others use goes last.
 struct RunningClient {
+    RunningClient();
+    RunningClient(RunningClient&&) noexcept;
+    RunningClient& operator=(RunningClient&&) noexcept;
+    ~RunningClient();
+
+    std::unique_ptr<QNetworkAccessManager> network;
+    std::unique_ptr<UpdateChecker> updateChecker;
+    std::unique_ptr<AutoUpdaterMenuChannel> updaterMenu;
+    std::unique_ptr<CrashReporter> crashReporter;
     std::unique_ptr<AppCore> appCore;
     std::unique_ptr<AppLoader> loader;
 };

@@ -101,13 +101,7 @@ X11TextPaster::~X11TextPaster() = default;
 
 QCoro::Task<bool> X11TextPaster::paste(const QString& requested) {
     const QString text = requested; // the caller's string may be gone after the first suspension
-    while (busy_)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-    busy_ = true;
-    struct Release {
-        bool& flag;
-        ~Release() { flag = false; }
-    } release{busy_};
+    const auto turn = co_await turns_.waitForTurn();
 
     if (!keyboard_)
         keyboard_ = std::make_unique<Keyboard>();

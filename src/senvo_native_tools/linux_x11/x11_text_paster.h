@@ -1,6 +1,7 @@
 #pragma once
 
 #include "native/native_backends.h"
+#include "native/one_at_a_time.h"
 
 #include <memory>
 
@@ -31,7 +32,7 @@ private:
     struct Keyboard;
     Timing timing_;
     std::unique_ptr<Keyboard> keyboard_;
-    bool busy_ = false;
+    OneAtATime turns_;
 };
 
 } // namespace senvo

@@ -42,13 +42,7 @@ void Win32KeyboardHookAdapter::stop() {
 
 QCoro::Task<bool> Win32TextPasterAdapter::paste(const QString& requested) {
     const std::wstring text = requested.toStdWString();
-    while (busy_) // one paste at a time: a second one must not save the first one's text
-        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-    busy_ = true;
-    struct Release {
-        bool& flag;
-        ~Release() { flag = false; }
-    } release{busy_};
+    const auto turn = co_await turns_.waitForTurn();
     // Log lines of the paste thread reach the log from there; logLine is thread-safe.
     co_return co_await QtConcurrent::run([text] { return win32::pasteText(text, win32::PasteTiming{}, logStd); });
 }

@@ -2,6 +2,7 @@
 
 #include "desktop_window_utils/desktop_window_utils.h"
 #include "native/native_backends.h"
+#include "native/one_at_a_time.h"
 #include "win32_keyboard_hook.h"
 
 #include <QObject>
@@ -27,7 +28,7 @@ public:
     [[nodiscard]] QCoro::Task<bool> paste(const QString& text) override;
 
 private:
-    bool busy_ = false;
+    OneAtATime turns_;
 };
 
 class Win32DesktopWindowUtils final : public DesktopWindowUtils {

@@ -92,6 +92,19 @@ private slots:
         QCOMPARE(QString::fromUtf8(formatOf(*after, "text/html")), QStringLiteral("<b>vorher</b> kopiert"));
     }
 
+    // Two dictations finishing together: the second paste must not save the first one's text.
+    void overlappingPastesKeepTheOriginalContent() {
+        QGuiApplication::clipboard()->setText(QStringLiteral("original"));
+        auto first = paster.paste(QStringLiteral("[eins]"));
+        auto second = paster.paste(QStringLiteral("[zwei]"));
+        QVERIFY(QCoro::waitFor(std::move(first)));
+        QVERIFY(QCoro::waitFor(std::move(second)));
+        QTRY_VERIFY(targetText.endsWith(QStringLiteral("[eins][zwei]")));
+        const auto after = clipboardSeenFromOutside();
+        QVERIFY(after);
+        QCOMPARE(formatOf(*after, "UTF8_STRING"), QByteArray("original"));
+    }
+
     void emptyClipboardStaysEmpty() {
         QGuiApplication::clipboard()->clear();
         QTRY_COMPARE(XGetSelectionOwner(injector.get(), XInternAtom(injector.get(), "CLIPBOARD", False)), Window(None));

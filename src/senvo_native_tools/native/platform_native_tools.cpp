@@ -17,6 +17,7 @@ namespace senvo {
 
 namespace {
 
+#ifndef _WIN32
 bool onX11() {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         return true;
@@ -25,6 +26,7 @@ bool onX11() {
                    QGuiApplication::platformName());
     return false;
 }
+#endif
 
 std::unique_ptr<TextPaster> createPaster() {
 #ifdef _WIN32

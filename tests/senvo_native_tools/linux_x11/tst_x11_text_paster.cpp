@@ -105,6 +105,20 @@ private slots:
         QCOMPARE(formatOf(*after, "UTF8_STRING"), QByteArray("original"));
     }
 
+    // A modifier still down after the wait is released by the paster, or Ctrl+V would be ignored.
+    void modifierHeldTooLongIsReleased() {
+        X11TextPaster::Timing quick;
+        quick.modifierWait = std::chrono::milliseconds(100);
+        X11TextPaster impatient(quick);
+        larko::LogHistory::shared().clear();
+        injector.key(XK_Super_L, true);
+        QVERIFY(QCoro::waitFor(impatient.paste(QStringLiteral("[trotz Taste]"))));
+        QTRY_VERIFY(targetText.endsWith(QStringLiteral("[trotz Taste]")));
+        QVERIFY(larko::LogHistory::shared().lines().contains(
+            QStringLiteral("Modifier keys still held; releasing them before pasting")));
+        injector.key(XK_Super_L, false);
+    }
+
     void emptyClipboardStaysEmpty() {
         QGuiApplication::clipboard()->clear();
         QTRY_COMPARE(XGetSelectionOwner(injector.get(), XInternAtom(injector.get(), "CLIPBOARD", False)), Window(None));

@@ -10,6 +10,7 @@
 #include "senvo_build_config.h"
 #include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
 
+#include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
 
 #include <QGuiApplication>
@@ -17,6 +18,10 @@
 #include <QQuickWindow>
 
 namespace senvo {
+
+namespace {
+constexpr std::chrono::milliseconds windowActivationTimeout{1000};
+} // namespace
 
 void prepareProcess() {
     QGuiApplication::setOrganizationName(QStringLiteral("Senvo"));
@@ -39,6 +44,12 @@ RunningClient::~RunningClient() = default;
 
 QCoro::Task<RunningClient> startClient(QQuickWindow& window, DesktopWindowUtils& windowUtils) {
     RunningClient client;
+    // The window operations act on the active window: give the new window the focus first, and
+    // go on without it after a short while (the user may have moved on to another application).
+    if (!window.isActive()) {
+        window.requestActivate();
+        co_await qCoro(&window, &QWindow::activeChanged, windowActivationTimeout);
+    }
     windowUtils.initialize();
 
     client.network = std::make_unique<QNetworkAccessManager>();

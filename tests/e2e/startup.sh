@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real client on a private display: it must show the login app (no stored session)
-# in a 450 × 600 window. Leaves a screenshot in artifacts/ for a person to look at.
+# in a window resized to 450 × 600 logical pixels, which the window operations turn into
+# trunc(450 × dpi / 110) × trunc(600 × dpi / 110) device pixels. Leaves a screenshot in artifacts/ for a person to look at.
 set -euo pipefail
 binary=${1:?client binary}
 artifacts=${2:?artifacts folder}
@@ -18,14 +19,17 @@ for _ in $(seq 200); do
 done
 grep -q "Showing the login app" "$log" || { echo "login app never shown:"; cat "$log"; exit 1; }
 
+# Qt's logical DPI on an X server without an Xft.dpi resource, which the private Xvfb has none of.
+dpi=96
+expected="$((450 * dpi / 110))x$((600 * dpi / 110))"
 geometry=""
 for _ in $(seq 100); do
   geometry=$(xwininfo -name senvo 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-  [[ "$geometry" == "450x600" ]] && break
+  [[ "$geometry" == "$expected" ]] && break
   sleep 0.05
 done
-[[ "$geometry" == "450x600" ]] || { echo "window is $geometry, expected 450x600"; exit 1; }
+[[ "$geometry" == "$expected" ]] || { echo "window is $geometry, expected $expected at $dpi dpi"; exit 1; }
 
 sleep 0.3 # let the first frames settle before the picture
-import -window root -crop 450x600+0+0 "$artifacts/startup-login.png"
-echo "startup: login app shown in a 450x600 window; screenshot in $artifacts/startup-login.png"
+import -window root -crop "$expected+0+0" "$artifacts/startup-login.png"
+echo "startup: login app shown in a $expected window ($dpi dpi); screenshot in $artifacts/startup-login.png"

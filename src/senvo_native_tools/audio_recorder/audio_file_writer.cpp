@@ -40,6 +40,9 @@ AudioFileWriter::AudioFileWriter(const QString& path, AudioEncoder encoder, int 
     if (!file_)
         throw std::runtime_error("Cannot write the recording file " + path.toStdString() + ": " +
                                  sf_strerror(nullptr));
+    // libsndfile writes nothing of a FLAC file before the first samples; write the header now so
+    // that even a capture that breaks off at once leaves a readable file.
+    sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
 }
 
 AudioFileWriter::~AudioFileWriter() {

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -177,6 +178,24 @@ private slots:
                                                   [](auto a, auto b) { return std::abs(a) < std::abs(b); });
             QVERIFY2(std::abs(*loudest) < 64, qPrintable(name + ": " + QString::number(*loudest)));
         }
+    }
+
+    // The server applies echo cancellation or other filters only to streams that ask for them
+    // (filter.want, or the "phone" role); the capture asks for none and takes the input unscaled.
+    void captureAsksTheServerForNoProcessing() {
+        auto recorder = newRecorder();
+        await(recorder->start(path("plain.flac"), senvo::AudioEncoder::flac, virtualMicrophone()));
+        QProcess pactl;
+        pactl.start("pactl", {"list", "source-outputs"});
+        QVERIFY(pactl.waitForFinished());
+        await(recorder->stop());
+
+        const auto pid = QString("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
+        const auto outputs = QString::fromUtf8(pactl.readAllStandardOutput()).split("Source Output #");
+        const auto ours = std::find_if(outputs.begin(), outputs.end(), [&](const QString& o) { return o.contains(pid); });
+        QVERIFY2(ours != outputs.end(), qPrintable(outputs.join("\n")));
+        QVERIFY2(!ours->contains("filter.want") && !ours->contains("media.role = \"phone\""), qPrintable(*ours));
+        QVERIFY2(ours->contains(QRegularExpression("Volume: mono: +65536 / 100%")), qPrintable(*ours));
     }
 
     void stopWithoutCaptureWritesNothing() {

@@ -100,7 +100,7 @@ std::optional<QtAudioRecorder::Input> QtAudioRecorder::takeWarmInput(const QAudi
         release(*input);
         return std::nullopt;
     }
-    disconnect(input->source.get(), nullptr, this, nullptr);
+    detach(*input);
     input->io->readAll(); // audio from before this recording does not belong in it
     input->source->resume();
     if (!input->io || input->source->error() != QAudio::NoError ||
@@ -120,22 +120,21 @@ void QtAudioRecorder::keepWarm(Input input) {
     }
     if (warm_)
         release(*warm_);
-    // A warm source whose server goes away is useless; drop it as soon as that shows.
-    connect(input.source.get(), &QAudioSource::stateChanged, this, [this, source = input.source.get()] {
-        if (warm_ && warm_->source.get() == source && source->error() != QAudio::NoError) {
-            release(*warm_);
-            warm_.reset();
-        }
-    });
+    // A warm source that breaks (its server went away) is not released from Qt's signal, which
+    // crashes Qt 6.4; the next start or dispose finds it broken and releases it.
     warm_ = std::move(input);
+}
+
+void QtAudioRecorder::detach(const Input& input) {
+    disconnect(input.source.get(), nullptr, this, nullptr);
+    if (input.io)
+        disconnect(input.io.data(), nullptr, this, nullptr);
 }
 
 void QtAudioRecorder::release(Input& input) {
     if (!input.source)
         return;
-    QObject::disconnect(input.source.get(), nullptr, nullptr, nullptr);
-    if (input.io)
-        QObject::disconnect(input.io.data(), nullptr, nullptr, nullptr);
+    detach(input);
     input.source->stop();
     // May run inside one of the source's own signals: delete it once that has returned.
     input.source.release()->deleteLater();
@@ -216,9 +215,7 @@ void QtAudioRecorder::failCapture(const QString& reason) {
     writer_.reset();
     // Qt is still tearing the source down; stopping or deleting it from here crashes Qt 6.4.
     // It is released with the next stop, start or dispose.
-    disconnect(capture_->source.get(), nullptr, this, nullptr);
-    if (capture_->io)
-        disconnect(capture_->io.data(), nullptr, this, nullptr);
+    detach(*capture_);
     broken_ = std::move(capture_);
     capture_.reset();
     failure_ = message;
@@ -238,9 +235,7 @@ QCoro::Task<std::optional<QString>> QtAudioRecorder::stop() {
     capture_.reset();
     auto writer = std::move(writer_);
     updateLevelTimer();
-    disconnect(input.source.get(), nullptr, this, nullptr);
-    if (input.io)
-        disconnect(input.io.data(), nullptr, this, nullptr);
+    detach(input);
     if (!disposed_)
         keepWarm(std::move(input));
     else

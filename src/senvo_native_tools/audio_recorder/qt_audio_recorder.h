@@ -52,10 +52,12 @@ private:
 
     static QAudioDevice resolveDevice(const std::optional<AudioInputDevice>& device);
     static QAudioFormat captureFormat(const RecordConfig& config);
-    static Input openInput(const QAudioDevice& device, const QAudioFormat& format);
+    Input openInput(const QAudioDevice& device, const QAudioFormat& format);
     std::optional<Input> takeWarmInput(const QAudioDevice& device, const QAudioFormat& format);
     void keepWarm(Input input);
-    static void release(Input& input);
+    void detach(const Input& input); // from this recorder's handlers
+    // Stops the source and deletes it once control is back in the event loop.
+    void release(Input& input);
 
     void readAvailable();
     void onCaptureStateChanged(QAudio::State state);

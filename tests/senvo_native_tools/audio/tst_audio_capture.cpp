@@ -78,6 +78,25 @@ class AudioCaptureTest : public QObject {
         return std::make_unique<senvo::SenvoAudioRecorder>(senvo::qtAudioRecorderFactory());
     }
 
+    QString headsetSink, headsetSource; // pactl module indexes
+
+    senvo::AudioInputDevice plugHeadset(senvo::SenvoAudioRecorder& recorder) {
+        headsetSink = loadModule({"module-null-sink", "sink_name=usb_headset",
+                                  "sink_properties=device.description=USB_Headset"});
+        headsetSource = loadModule({"module-remap-source", "master=usb_headset.monitor", "source_name=usb_mic",
+                                    "source_properties=device.description=USB_Mic"});
+        const senvo::AudioInputDevice headset{"usb_mic", "USB_Mic"};
+        QElapsedTimer waited;
+        waited.start();
+        while (!await(recorder.listInputDevices()).contains(headset) && waited.elapsed() < 5000)
+            QTest::qWait(20);
+        return headset;
+    }
+    void unplugHeadset() {
+        QVERIFY(run("pactl", {"unload-module", headsetSource}));
+        QVERIFY(run("pactl", {"unload-module", headsetSink}));
+    }
+
     // Plays the phrase into the virtual microphone in real time; returns when it has been played.
     void speak() {
         QProcess player;
@@ -117,8 +136,8 @@ private slots:
         speak();
         const auto speechTo = levels.readings.size();
         QTRY_VERIFY(levels.readings.size() >= speechTo + 4);
-        const auto path = await(recorder->stop());
         const double captured = capture.elapsed() / 1000.0;
+        const auto path = await(recorder->stop());
 
         QCOMPARE(path, std::optional<QString>(file));
         const auto audio = decodeFile(file);
@@ -198,6 +217,32 @@ private slots:
         QVERIFY2(ours->contains(QRegularExpression("Volume: mono: +65536 / 100%")), qPrintable(*ours));
     }
 
+    // The microphone of the running capture is unplugged: PulseAudio moves the stream to the
+    // default input, and the recording goes on from there without an error.
+    void unpluggedDuringCaptureGoesOnFromTheDefaultInput() {
+        auto recorder = newRecorder();
+        const auto headset = plugHeadset(*recorder);
+        LevelLog levels(*recorder);
+        const QString file = path("moved.flac");
+        await(recorder->start(file, senvo::AudioEncoder::flac, headset));
+        QElapsedTimer capture;
+        capture.start();
+        QTRY_VERIFY(levels.readings.size() >= 4);
+        unplugHeadset();
+        const auto unplugged = levels.readings.size();
+        speak(); // into the default input
+        const double captured = capture.elapsed() / 1000.0;
+        const auto path = await(recorder->stop());
+
+        QCOMPARE(path, std::optional<QString>(file));
+        QCOMPARE(levels.errors, 0);
+        QVERIFY(levels.loudest(0, unplugged) <= -60.0);
+        QVERIFY(levels.loudest(unplugged, levels.readings.size()) > -35.0);
+        // The move itself drops a moment of audio (0.4–0.5 s on this machine); the rest is there.
+        QVERIFY2(decodeFile(file).seconds() >= captured - 1.0,
+                 qPrintable(QString("file %1 s, captured %2 s").arg(decodeFile(file).seconds()).arg(captured)));
+    }
+
     void stopWithoutCaptureWritesNothing() {
         auto recorder = newRecorder();
         QCOMPARE(await(recorder->stop()), std::nullopt);
@@ -205,16 +250,9 @@ private slots:
 
     // A microphone listed a moment ago and unplugged before the start.
     void unpluggedDeviceFailsToStartClearly() {
-        const auto sink = loadModule({"module-null-sink", "sink_name=usb_headset",
-                                      "sink_properties=device.description=USB_Headset"});
-        const auto remap = loadModule({"module-remap-source", "master=usb_headset.monitor",
-                                       "source_name=usb_mic", "source_properties=device.description=USB_Mic"});
         auto recorder = newRecorder();
-        const senvo::AudioInputDevice headset{"usb_mic", "USB_Mic"};
-        QTRY_VERIFY(await(recorder->listInputDevices()).contains(headset));
-
-        QVERIFY(run("pactl", {"unload-module", remap}));
-        QVERIFY(run("pactl", {"unload-module", sink}));
+        const auto headset = plugHeadset(*recorder);
+        unplugHeadset();
         const QString file = path("unplugged.flac");
         try {
             await(recorder->start(file, senvo::AudioEncoder::flac, headset));

@@ -3,7 +3,7 @@
 #include "larko_utils/log/log.h"
 
 #include <QAudioSource>
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QMediaDevices>
 
@@ -259,12 +259,11 @@ QCoro::Task<> QtAudioRecorder::preWarm(RecordConfig config) {
     QPointer<QtAudioRecorder> self(this);
     QElapsedTimer waited;
     waited.start();
+    // Polled rather than awaited on the device's signal: Qt may delete the device meanwhile.
     while (input.io && input.source->state() != QAudio::ActiveState && waited.elapsed() < 1000) {
-        if (input.io->bytesAvailable() == 0)
-            co_await qCoro(input.io.data(), &QIODevice::readyRead,
-                           std::chrono::milliseconds(1000 - waited.elapsed()));
-        if (input.io)
-            input.io->readAll();
+        input.io->readAll();
+        if (input.source->state() != QAudio::ActiveState)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     }
     if (!self || disposed_) { // released or replaced meanwhile
         release(input);

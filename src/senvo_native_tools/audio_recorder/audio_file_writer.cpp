@@ -1,0 +1,87 @@
+#include "audio_file_writer.h"
+
+#include <QFile>
+
+#include <sndfile.h>
+
+#include <stdexcept>
+
+namespace senvo {
+
+namespace {
+
+int sndfileFormat(AudioEncoder encoder) {
+    switch (encoder) {
+    case AudioEncoder::flac:
+        return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    case AudioEncoder::wav:
+        return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    }
+    throw std::invalid_argument("Unknown audio encoder");
+}
+
+} // namespace
+
+AudioFileWriter::AudioFileWriter(const QString& path, AudioEncoder encoder, int sampleRate,
+                                 int numChannels)
+    : path_(path), numChannels_(numChannels) {
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = numChannels;
+    info.format = sndfileFormat(encoder);
+    if (!sf_format_check(&info))
+        throw std::runtime_error("Unsupported recording format: " + std::to_string(sampleRate) +
+                                 " Hz, " + std::to_string(numChannels) + " channels");
+#ifdef _WIN32
+    file_ = sf_wchar_open(reinterpret_cast<const wchar_t*>(path.utf16()), SFM_WRITE, &info);
+#else
+    file_ = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+#endif
+    if (!file_)
+        throw std::runtime_error("Cannot write the recording file " + path.toStdString() + ": " +
+                                 sf_strerror(nullptr));
+    // libsndfile writes nothing of a FLAC file before the first samples; write the header now so
+    // that even a capture that breaks off at once leaves a readable file.
+    sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+}
+
+AudioFileWriter::~AudioFileWriter() {
+    if (file_)
+        sf_close(file_);
+}
+
+void AudioFileWriter::write(const std::int16_t* samples, std::int64_t frames) {
+    if (!file_)
+        throw std::logic_error("The recording file is already closed");
+    const auto written = sf_writef_short(file_, samples, frames);
+    framesWritten_ += written;
+    if (written != frames)
+        throw std::runtime_error("Cannot write to the recording file " + path_.toStdString() +
+                                 ": " + sf_strerror(file_));
+}
+
+void AudioFileWriter::close() {
+    if (!file_)
+        return;
+    // sf_close reports no write error of the final block; check the error state first.
+    sf_write_sync(file_);
+    const int error = sf_error(file_);
+    std::string message = error ? sf_strerror(file_) : "";
+    const int closeError = sf_close(file_);
+    file_ = nullptr;
+    if (!error && closeError)
+        message = sf_error_number(closeError);
+    if (error || closeError)
+        throw std::runtime_error("Cannot finish the recording file " + path_.toStdString() + ": " +
+                                 message);
+}
+
+void AudioFileWriter::discard() {
+    if (file_) {
+        sf_close(file_);
+        file_ = nullptr;
+    }
+    QFile::remove(path_);
+}
+
+} // namespace senvo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform_audio_recorder.h"
+
+#include <memory>
+
+namespace senvo {
+
+// The client's recorder: the platform recorder with the dictation's recording configuration
+// fixed (16 kHz mono, no gain control, echo cancellation or noise suppression).
+class SenvoAudioRecorder {
+public:
+    // `createPlatform` makes the first platform recorder now and a fresh one on every reset.
+    explicit SenvoAudioRecorder(PlatformAudioRecorderFactory createPlatform);
+
+    static RecordConfig recordConfig(AudioEncoder encoder, std::optional<AudioInputDevice> device);
+
+    [[nodiscard]] QCoro::Task<> start(QString path, AudioEncoder encoder,
+                                      std::optional<AudioInputDevice> device);
+    [[nodiscard]] QCoro::Task<std::optional<QString>> stop();
+    [[nodiscard]] QCoro::Task<> preWarm(AudioInputDevice device);
+    [[nodiscard]] QCoro::Task<QList<AudioInputDevice>> listInputDevices();
+    larko::Stream<Amplitude> streamAmplitude(std::chrono::milliseconds interval);
+    [[nodiscard]] QCoro::Task<> dispose();
+    // Disposes the platform recorder, then replaces it with a new one.
+    [[nodiscard]] QCoro::Task<> reset();
+
+private:
+    PlatformAudioRecorderFactory createPlatform_;
+    std::unique_ptr<PlatformAudioRecorder> platform_;
+};
+
+} // namespace senvo

@@ -1,0 +1,272 @@
+// The real recorder against a private PulseAudio daemon with a virtual microphone (pulse.sh).
+#include "audio_recorder/qt_audio_recorder.h"
+#include "audio_recorder/senvo_audio_recorder.h"
+
+#include "audio_test_support.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+using senvo::test::await;
+using senvo::test::decodeFile;
+
+namespace {
+
+QString env(const char* name) { return qEnvironmentVariable(name); }
+
+senvo::AudioInputDevice virtualMicrophone() {
+    return {env("SENVO_VMIC_SOURCE"), env("SENVO_VMIC_DESCRIPTION")};
+}
+
+senvo::AudioInputDevice pipeMicrophone() {
+    return {env("SENVO_PIPE_SOURCE"), env("SENVO_PIPE_DESCRIPTION")};
+}
+
+bool run(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// The index of the module pactl loaded.
+QString loadModule(const QStringList& args) {
+    QProcess load;
+    load.start("pactl", QStringList{"load-module"} + args);
+    load.waitForFinished();
+    const auto index = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+    if (load.exitCode() != 0 || index.isEmpty())
+        throw std::runtime_error("pactl load-module failed");
+    return index;
+}
+
+// Level readings of the recorder, as they arrive.
+struct LevelLog {
+    std::vector<double> readings;
+    int errors = 0;
+    larko::Subscription subscription;
+
+    explicit LevelLog(senvo::SenvoAudioRecorder& recorder)
+        : subscription(recorder.streamAmplitude(75ms).listen(
+              [this](const senvo::Amplitude& a) { readings.push_back(a.current); },
+              [this](std::exception_ptr) { ++errors; })) {}
+
+    double loudest(std::size_t from, std::size_t to) const {
+        return *std::max_element(readings.begin() + long(from), readings.begin() + long(to));
+    }
+};
+
+} // namespace
+
+class AudioCaptureTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString speechWav;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    std::unique_ptr<senvo::SenvoAudioRecorder> newRecorder() {
+        return std::make_unique<senvo::SenvoAudioRecorder>(senvo::qtAudioRecorderFactory());
+    }
+
+    QString headsetSink, headsetSource; // pactl module indexes
+
+    senvo::AudioInputDevice plugHeadset(senvo::SenvoAudioRecorder& recorder) {
+        headsetSink = loadModule({"module-null-sink", "sink_name=usb_headset",
+                                  "sink_properties=device.description=USB_Headset"});
+        headsetSource = loadModule({"module-remap-source", "master=usb_headset.monitor", "source_name=usb_mic",
+                                    "source_properties=device.description=USB_Mic"});
+        const senvo::AudioInputDevice headset{"usb_mic", "USB_Mic"};
+        QElapsedTimer waited;
+        waited.start();
+        while (!await(recorder.listInputDevices()).contains(headset) && waited.elapsed() < 5000)
+            QTest::qWait(20);
+        return headset;
+    }
+    void unplugHeadset() {
+        QVERIFY(run("pactl", {"unload-module", headsetSource}));
+        QVERIFY(run("pactl", {"unload-module", headsetSink}));
+    }
+
+    // Plays the phrase into the virtual microphone in real time; returns when it has been played.
+    void speak() {
+        QProcess player;
+        player.start("paplay", {"--device=" + env("SENVO_VMIC_SINK"), speechWav});
+        QVERIFY(player.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 15000);
+        QCOMPARE(player.exitCode(), 0);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        QVERIFY2(!env("PULSE_SERVER").isEmpty(), "run through run-with.sh --pulse");
+        speechWav = path("speech.wav");
+        QVERIFY(run("espeak-ng", {"-w", path("espeak.wav"), "The patient reports a mild cough since Monday"}));
+        QVERIFY(run("sox", {path("espeak.wav"), "-r", "16000", "-c", "1", "-b", "16", speechWav}));
+    }
+
+    void listsTheVirtualMicrophoneWithItsDescription() {
+        auto recorder = newRecorder();
+        const auto devices = await(recorder->listInputDevices());
+        QVERIFY2(devices.contains(virtualMicrophone()), qPrintable(QString::number(devices.size())));
+        QVERIFY(devices.contains(pipeMicrophone()));
+    }
+
+    // The file holds the whole capture as 16 kHz mono FLAC, and the levels follow the speech.
+    void recordsSpeechIntoFlacWithLevels() {
+        auto recorder = newRecorder();
+        LevelLog levels(*recorder);
+        const QString file = path("speech.flac");
+
+        await(recorder->start(file, senvo::AudioEncoder::flac, virtualMicrophone()));
+        QElapsedTimer capture;
+        capture.start();
+        QTRY_VERIFY(levels.readings.size() >= 4);
+        const auto speechFrom = levels.readings.size();
+        speak();
+        const auto speechTo = levels.readings.size();
+        QTRY_VERIFY(levels.readings.size() >= speechTo + 4);
+        const double captured = capture.elapsed() / 1000.0;
+        const auto path = await(recorder->stop());
+
+        QCOMPARE(path, std::optional<QString>(file));
+        const auto audio = decodeFile(file);
+        QCOMPARE(audio.info.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+        QCOMPARE(audio.info.samplerate, 16000);
+        QCOMPARE(audio.info.channels, 1);
+        QVERIFY2(std::abs(audio.seconds() - captured) <= 0.1,
+                 qPrintable(QString("file %1 s, captured %2 s").arg(audio.seconds()).arg(captured)));
+        QCOMPARE(qsizetype(audio.samples.size()), qsizetype(audio.info.frames));
+
+        QVERIFY2(levels.loudest(speechFrom, speechTo) > -35.0,
+                 qPrintable(QString::number(levels.loudest(speechFrom, speechTo))));
+        QVERIFY(levels.loudest(0, speechFrom - 1) <= -60.0);
+        QVERIFY(levels.loudest(speechTo + 2, levels.readings.size()) <= -60.0);
+        QCOMPARE(levels.errors, 0);
+    }
+
+    void pipeSourceRoundTripsBitExact() {
+        auto recorder = newRecorder();
+        LevelLog levels(*recorder);
+        const auto pcm = senvo::test::noise(16000);
+        const QString file = path("pipe.flac");
+
+        await(recorder->start(file, senvo::AudioEncoder::flac, pipeMicrophone()));
+        QFile fifo(env("SENVO_PIPE_FIFO"));
+        QVERIFY(fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const auto bytes = qint64(pcm.size() * sizeof(std::int16_t));
+        QCOMPARE(fifo.write(reinterpret_cast<const char*>(pcm.data()), bytes), bytes);
+        fifo.close();
+        // The noise reads loud; the silence the source produces after it reads at the floor.
+        QTRY_VERIFY_WITH_TIMEOUT(!levels.readings.empty() && levels.readings.back() <= -60.0 &&
+                                     std::any_of(levels.readings.begin(), levels.readings.end(),
+                                                 [](double r) { return r > -10.0; }),
+                                 10000);
+        QVERIFY(await(recorder->stop()).has_value());
+
+        const auto recorded = decodeFile(file).samples;
+        const auto found = std::search(recorded.begin(), recorded.end(), pcm.begin(), pcm.end());
+        QVERIFY2(found != recorded.end(), "the written samples are not in the file unchanged");
+    }
+
+    // A second capture on the kept source holds nothing of what was played between the two.
+    void preWarmedAndReusedSourcesRecordOnlyTheirOwnCapture() {
+        auto recorder = newRecorder();
+        await(recorder->preWarm(virtualMicrophone()));
+        for (const QString name : {"warm1.flac", "warm2.flac"}) {
+            LevelLog levels(*recorder);
+            await(recorder->start(path(name), senvo::AudioEncoder::flac, virtualMicrophone()));
+            QTRY_VERIFY(levels.readings.size() >= 6);
+            QCOMPARE(await(recorder->stop()), std::optional<QString>(path(name)));
+            speak(); // while the source is kept, corked
+        }
+        for (const QString name : {"warm1.flac", "warm2.flac"}) {
+            const auto audio = decodeFile(path(name));
+            QVERIFY2(audio.seconds() >= 0.4, qPrintable(QString::number(audio.seconds())));
+            const auto loudest = std::max_element(audio.samples.begin(), audio.samples.end(),
+                                                  [](auto a, auto b) { return std::abs(a) < std::abs(b); });
+            QVERIFY2(std::abs(*loudest) < 64, qPrintable(name + ": " + QString::number(*loudest)));
+        }
+    }
+
+    // The server applies echo cancellation or other filters only to streams that ask for them
+    // (filter.want, or the "phone" role); the capture asks for none and takes the input unscaled.
+    void captureAsksTheServerForNoProcessing() {
+        auto recorder = newRecorder();
+        await(recorder->start(path("plain.flac"), senvo::AudioEncoder::flac, virtualMicrophone()));
+        QProcess pactl;
+        pactl.start("pactl", {"list", "source-outputs"});
+        QVERIFY(pactl.waitForFinished());
+        await(recorder->stop());
+
+        const auto pid = QString("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
+        const auto outputs = QString::fromUtf8(pactl.readAllStandardOutput()).split("Source Output #");
+        const auto ours = std::find_if(outputs.begin(), outputs.end(), [&](const QString& o) { return o.contains(pid); });
+        QVERIFY2(ours != outputs.end(), qPrintable(outputs.join("\n")));
+        QVERIFY2(!ours->contains("filter.want") && !ours->contains("media.role = \"phone\""), qPrintable(*ours));
+        QVERIFY2(ours->contains(QRegularExpression("Volume: mono: +65536 / 100%")), qPrintable(*ours));
+    }
+
+    // The microphone of the running capture is unplugged: PulseAudio moves the stream to the
+    // default input, and the recording goes on from there without an error.
+    void unpluggedDuringCaptureGoesOnFromTheDefaultInput() {
+        auto recorder = newRecorder();
+        const auto headset = plugHeadset(*recorder);
+        LevelLog levels(*recorder);
+        const QString file = path("moved.flac");
+        await(recorder->start(file, senvo::AudioEncoder::flac, headset));
+        QElapsedTimer capture;
+        capture.start();
+        QTRY_VERIFY(levels.readings.size() >= 4);
+        unplugHeadset();
+        const auto unplugged = levels.readings.size();
+        speak(); // into the default input
+        const double captured = capture.elapsed() / 1000.0;
+        const auto path = await(recorder->stop());
+
+        QCOMPARE(path, std::optional<QString>(file));
+        QCOMPARE(levels.errors, 0);
+        QVERIFY(levels.loudest(0, unplugged) <= -60.0);
+        QVERIFY(levels.loudest(unplugged, levels.readings.size()) > -35.0);
+        // The move itself drops a moment of audio (0.4–0.5 s on this machine); the rest is there.
+        QVERIFY2(decodeFile(file).seconds() >= captured - 1.0,
+                 qPrintable(QString("file %1 s, captured %2 s").arg(decodeFile(file).seconds()).arg(captured)));
+    }
+
+    void stopWithoutCaptureWritesNothing() {
+        auto recorder = newRecorder();
+        QCOMPARE(await(recorder->stop()), std::nullopt);
+    }
+
+    // A microphone listed a moment ago and unplugged before the start.
+    void unpluggedDeviceFailsToStartClearly() {
+        auto recorder = newRecorder();
+        const auto headset = plugHeadset(*recorder);
+        unplugHeadset();
+        const QString file = path("unplugged.flac");
+        try {
+            await(recorder->start(file, senvo::AudioEncoder::flac, headset));
+            QFAIL("the start succeeded on a device that is gone");
+        } catch (const std::exception& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains("USB_Mic"), e.what());
+        }
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(await(recorder->stop()), std::nullopt);
+        // The recorder is still usable on another device.
+        await(recorder->start(file, senvo::AudioEncoder::flac, virtualMicrophone()));
+        QVERIFY(await(recorder->stop()).has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(AudioCaptureTest)
+#include "tst_audio_capture.moc"

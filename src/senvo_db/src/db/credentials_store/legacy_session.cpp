@@ -5,7 +5,7 @@
 
 namespace senvo {
 
-QCoro::Task<bool> moveLegacySession(larko::KeyValueStore& credentialsStore,
+[[nodiscard]] QCoro::Task<bool> moveLegacySession(larko::KeyValueStore& credentialsStore,
                                     larko::KeyValueStore& legacyCredentialsStore) {
     const QString legacyKey = QString::fromLatin1(legacySessionKey);
     const QString currentKey = QString::fromLatin1(CredentialsBloc::sessionKey);

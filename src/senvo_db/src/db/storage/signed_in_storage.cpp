@@ -5,7 +5,7 @@
 
 namespace senvo {
 
-QCoro::Task<SignedInStorage> prepareSignedInStorage(const StorageProviderBloc& storage) {
+[[nodiscard]] QCoro::Task<SignedInStorage> prepareSignedInStorage(const StorageProviderBloc& storage) {
     SignedInStorage result;
     result.database =
         std::make_shared<AppDatabase>(storage.getDatabaseConnection(QString::fromLatin1(SignedInStorage::databaseName)));

@@ -37,13 +37,13 @@ public:
 // Fields to change in AppSettings::copyWith; an omitted field keeps its value. The device goes
 // through a SelectedValue so that "no device" (the system default) can be chosen explicitly.
 struct AppSettingsChanges {
-    std::optional<AppThemeMode> themeMode;
-    std::optional<HomePageType> homePageType;
-    std::optional<bool> floating;
-    std::optional<bool> translucent;
-    std::optional<std::vector<LogicalKey>> hotkeys;
-    std::optional<larko::SelectedValue<std::optional<QString>>> inputDeviceId;
-    std::optional<bool> acceptedAppTerms;
+    std::optional<AppThemeMode> themeMode = std::nullopt;
+    std::optional<HomePageType> homePageType = std::nullopt;
+    std::optional<bool> floating = std::nullopt;
+    std::optional<bool> translucent = std::nullopt;
+    std::optional<std::vector<LogicalKey>> hotkeys = std::nullopt;
+    std::optional<larko::SelectedValue<std::optional<QString>>> inputDeviceId = std::nullopt;
+    std::optional<bool> acceptedAppTerms = std::nullopt;
 };
 
 // The user's settings, stored as one JSON text in the preference store. Views read the fields

@@ -1,0 +1,271 @@
+#pragma once
+
+#include "larko_utils/async/detached.h"
+#include "larko_utils/data_subject/stream.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+class QThread;
+class QObject;
+
+namespace senvo {
+
+// Raised by every statement issued after the connection was closed.
+class DatabaseClosedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace detail {
+
+// The outcome of one job, written by the worker before it posts the completion to the UI
+// thread and read only there afterwards (the event queue orders the two).
+template <typename T> struct PendingJob {
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    std::coroutine_handle<> waiter;
+
+    void finish() {
+        done = true;
+        if (auto handle = std::exchange(waiter, {}))
+            handle.resume();
+    }
+};
+
+template <typename T> struct PendingJobAwaiter {
+    std::shared_ptr<PendingJob<T>> job;
+    bool await_ready() const noexcept { return job->done; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { job->waiter = handle; }
+    T await_resume() {
+        if (job->error)
+            std::rethrow_exception(job->error);
+        return std::move(*job->value);
+    }
+};
+
+class WatchBase {
+public:
+    virtual ~WatchBase() = default;
+    virtual void closeWatch() = 0;
+};
+
+} // namespace detail
+
+// One SQLite connection whose statements run on its own worker thread, one at a time, in the
+// order they were issued; callers on the UI thread await the results. The file opens with the
+// first statement; the open handler (the schema check) runs then, and again on the next
+// statement for as long as opening fails, so every statement reports the same clear error.
+//
+// Writes name the tables they touch. A write runs in a transaction and, only once it has
+// committed, the tables are announced on the UI thread, where watched queries over them re-run.
+// (SQLite's own update hook also fires for rows that are later rolled back, so it is not used.)
+class DatabaseConnection {
+public:
+    using OpenHandler = std::function<void(SQLite::Database&)>;
+
+    explicit DatabaseConnection(QString path);
+    ~DatabaseConnection();
+    DatabaseConnection(const DatabaseConnection&) = delete;
+    DatabaseConnection& operator=(const DatabaseConnection&) = delete;
+
+    const QString& path() const { return path_; }
+
+    // Runs when the file is opened, before the first statement; set before issuing any.
+    void setOpenHandler(OpenHandler handler);
+
+    // A statement that reads: its result, computed on the worker.
+    template <typename T> [[nodiscard]] QCoro::Task<T> read(std::function<T(SQLite::Database&)> query) {
+        return run<T>({}, std::move(query));
+    }
+
+    // A statement that writes `tables`: committed in one transaction, then announced.
+    template <typename T>
+    [[nodiscard]] QCoro::Task<T> write(QStringList tables, std::function<T(SQLite::Database&)> statement) {
+        return run<T>(std::move(tables), std::move(statement));
+    }
+
+    // The query's result at once for the first listener (later listeners get the latest result)
+    // and again after every committed write to one of `tables`. Errors of a run go to the
+    // listeners' error callbacks. The stream ends (done) when the connection closes.
+    template <typename T>
+    larko::Stream<T> watch(QStringList tables, std::function<T(SQLite::Database&)> query);
+
+    // Every set of tables written through this connection, after commit (UI thread).
+    larko::Stream<QStringList> tableUpdates() const { return updates_->stream(); }
+
+    // Lets the worker finish what was issued, closes the file, ends every watched stream. Later
+    // statements fail with DatabaseClosedError. Closing twice does nothing.
+    void close();
+    bool isClosed() const { return closed_; }
+
+private:
+    template <typename T> class Watch;
+    struct Worker;
+    using Job = std::function<void(Worker&)>;
+
+    template <typename T> [[nodiscard]] QCoro::Task<T> run(QStringList tables, std::function<T(SQLite::Database&)> fn);
+
+    void submit(Job job);
+    static void postToUiThread(std::function<void()> fn);
+    static SQLite::Database& database(Worker& worker);
+    [[noreturn]] void throwClosed() const;
+    void rememberWatch(std::weak_ptr<detail::WatchBase> watch);
+
+    QString path_;
+    bool closed_ = false;
+    std::unique_ptr<Worker> worker_;
+    QThread* thread_ = nullptr;
+    QObject* workerContext_ = nullptr;
+    std::shared_ptr<larko::StreamController<QStringList>> updates_;
+    std::vector<std::weak_ptr<detail::WatchBase>> watches_;
+};
+
+template <typename T>
+QCoro::Task<T> DatabaseConnection::run(QStringList tables, std::function<T(SQLite::Database&)> fn) {
+    if (closed_)
+        throwClosed();
+    using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+    auto job = std::make_shared<detail::PendingJob<Stored>>();
+    std::weak_ptr<larko::StreamController<QStringList>> updates = updates_;
+    submit([job, fn = std::move(fn), tables, updates](Worker& worker) {
+        try {
+            SQLite::Database& db = database(worker);
+            auto call = [&]() -> Stored {
+                if constexpr (std::is_void_v<T>) {
+                    fn(db);
+                    return {};
+                } else {
+                    return fn(db);
+                }
+            };
+            if (tables.isEmpty()) {
+                job->value = call();
+            } else {
+                SQLite::Transaction transaction(db);
+                job->value = call();
+                transaction.commit();
+            }
+        } catch (...) {
+            job->value.reset();
+            job->error = std::current_exception();
+        }
+        postToUiThread([job, tables, updates] {
+            if (!job->error && !tables.isEmpty())
+                if (auto controller = updates.lock(); controller && !controller->isClosed())
+                    controller->add(tables);
+            job->finish();
+        });
+    });
+    // A named awaiter: g++ 12 destroys a temporary awaiter of a co_await expression twice.
+    detail::PendingJobAwaiter<Stored> completion{job};
+    if constexpr (std::is_void_v<T>)
+        co_await completion;
+    else
+        co_return co_await completion;
+}
+
+template <typename T>
+class DatabaseConnection::Watch : public detail::WatchBase, public std::enable_shared_from_this<Watch<T>> {
+public:
+    Watch(DatabaseConnection& connection, QStringList tables, std::function<T(SQLite::Database&)> query)
+        : connection_(connection), tables_(std::move(tables)), query_(std::move(query)) {}
+
+    void install() {
+        // The hooks keep the watch alive as long as its stream can be listened to; closing the
+        // connection clears them.
+        auto self = this->shared_from_this();
+        controller_.setOnListen([self] { self->start(); });
+        controller_.setOnCancel([self] { self->stop(); });
+        controller_.setReplay([self] { return self->latest_; });
+    }
+
+    larko::Stream<T> stream() const { return controller_.stream(); }
+
+    void closeWatch() override {
+        controller_.close();
+        controller_.setOnListen({});
+        controller_.setOnCancel({});
+        controller_.setReplay({});
+    }
+
+private:
+    void start() {
+        listening_ = true;
+        updateSubscription_ = connection_.tableUpdates().listen([this](const QStringList& written) {
+            for (const auto& table : written)
+                if (tables_.contains(table)) {
+                    refresh();
+                    return;
+                }
+        });
+        refresh();
+    }
+
+    void stop() {
+        listening_ = false;
+        updateSubscription_.cancel();
+        latest_.reset();
+    }
+
+    void refresh() {
+        if (connection_.isClosed())
+            return;
+        larko::runDetached(runQuery(this->weak_from_this(), connection_.read<T>(query_)),
+                           QStringLiteral("watched query"));
+    }
+
+    [[nodiscard]] static QCoro::Task<> runQuery(std::weak_ptr<Watch> weak, QCoro::Task<T> query) {
+        std::optional<T> result;
+        std::exception_ptr error;
+        try {
+            result = co_await std::move(query);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        auto self = weak.lock();
+        if (!self || !self->listening_ || self->controller_.isClosed())
+            co_return;
+        if (error) {
+            self->controller_.addError(error);
+        } else {
+            self->latest_ = *result;
+            self->controller_.add(*result);
+        }
+    }
+
+    DatabaseConnection& connection_;
+    QStringList tables_;
+    std::function<T(SQLite::Database&)> query_;
+    larko::StreamController<T> controller_;
+    larko::Subscription updateSubscription_;
+    std::optional<T> latest_;
+    bool listening_ = false;
+};
+
+template <typename T>
+larko::Stream<T> DatabaseConnection::watch(QStringList tables, std::function<T(SQLite::Database&)> query) {
+    auto watch = std::make_shared<Watch<T>>(*this, std::move(tables), std::move(query));
+    watch->install();
+    if (closed_)
+        watch->closeWatch();
+    else
+        rememberWatch(watch);
+    return watch->stream();
+}
+
+} // namespace senvo

@@ -1,0 +1,186 @@
+#include "app_settings.h"
+
+#include <array>
+#include <limits>
+
+namespace senvo {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::array themeModeNames{"system", "light", "dark"};
+constexpr std::array localeNames{"system", "en", "de"};
+constexpr std::array homePageTypeNames{"expanded", "small"};
+
+template <typename E, std::size_t N> QString enumName(E value, const std::array<const char*, N>& names) {
+    return QString::fromLatin1(names[static_cast<std::size_t>(value)]);
+}
+
+[[noreturn]] void broken(const char* key, const std::string& rule) {
+    throw AppSettingsFormatError(std::string("Stored settings: \"") + key + "\" " + rule);
+}
+
+template <typename E, std::size_t N>
+E readEnum(const Json& data, const char* key, const std::array<const char*, N>& names, std::optional<E> fallback) {
+    const auto it = data.find(key);
+    if (it == data.end() || it->is_null()) {
+        if (!fallback)
+            broken(key, "is missing");
+        return *fallback;
+    }
+    if (!it->is_string())
+        broken(key, "must be a text");
+    const auto& text = it->template get_ref<const std::string&>();
+    for (std::size_t i = 0; i < N; ++i)
+        if (text == names[i])
+            return static_cast<E>(i);
+    broken(key, "names no known value: " + text);
+}
+
+bool readBool(const Json& data, const char* key, bool fallback) {
+    const auto it = data.find(key);
+    if (it == data.end() || it->is_null())
+        return fallback;
+    if (!it->is_boolean())
+        broken(key, "must be true or false");
+    return it->get<bool>();
+}
+
+std::vector<LogicalKey> readHotkeys(const Json& data, const char* key) {
+    const auto it = data.find(key);
+    if (it == data.end() || it->is_null())
+        return AppSettings::defaults().hotkeys;
+    if (!it->is_array())
+        broken(key, "must be an array of integers");
+    std::vector<LogicalKey> keys;
+    for (const auto& item : *it) {
+        // is_number_integer rejects 3.0 and true, which a plain get<> would convert.
+        if (!item.is_number_integer())
+            broken(key, "must be an array of integers");
+        if (item.is_number_unsigned() &&
+            item.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            broken(key, "holds a key id out of range");
+        keys.push_back(LogicalKey{item.get<std::int64_t>()});
+    }
+    return keys;
+}
+
+std::optional<QString> readOptionalText(const Json& data, const char* key) {
+    const auto it = data.find(key);
+    if (it == data.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_string())
+        broken(key, "must be a text");
+    return QString::fromStdString(it->get<std::string>());
+}
+
+} // namespace
+
+QString name(AppThemeMode value) { return enumName(value, themeModeNames); }
+QString name(AppLocale value) { return enumName(value, localeNames); }
+QString name(HomePageType value) { return enumName(value, homePageTypeNames); }
+
+QLocale toLocale(AppLocale locale, const QLocale& platformLocale) {
+    switch (locale) {
+    case AppLocale::de:
+        return QLocale(QStringLiteral("de"));
+    case AppLocale::en:
+        return QLocale(QStringLiteral("en"));
+    case AppLocale::system:
+        break;
+    }
+    return platformLocale;
+}
+
+const AppSettings& AppSettings::defaults() {
+    static const AppSettings value;
+    return value;
+}
+
+Json AppSettings::toData() const {
+    Json data;
+    data["theme_mode"] = name(themeMode).toStdString();
+    data["locale"] = name(locale).toStdString();
+    data["home_page_type"] = name(homePageType).toStdString();
+    data["floating"] = floating;
+    data["translucent"] = translucent;
+    data["hotkeys"] = Json::array();
+    for (const auto& key : hotkeys)
+        data["hotkeys"].push_back(key.keyId);
+    data["input_device_id"] = inputDeviceId ? Json(inputDeviceId->toStdString()) : Json();
+    data["accepted_app_terms"] = acceptedAppTerms;
+    return data;
+}
+
+AppSettings AppSettings::fromData(const Json& data) {
+    if (data.is_null())
+        return defaults();
+    if (!data.is_object())
+        throw AppSettingsFormatError("Stored settings are not a JSON object");
+    AppSettings s;
+    s.themeMode = readEnum<AppThemeMode>(data, "theme_mode", themeModeNames, std::nullopt);
+    s.locale = readEnum<AppLocale>(data, "locale", localeNames, std::nullopt);
+    s.homePageType = readEnum<HomePageType>(data, "home_page_type", homePageTypeNames, HomePageType::expanded);
+    s.floating = readBool(data, "floating", false);
+    s.translucent = readBool(data, "translucent", true);
+    s.hotkeys = readHotkeys(data, "hotkeys");
+    s.inputDeviceId = readOptionalText(data, "input_device_id");
+    s.acceptedAppTerms = readBool(data, "accepted_app_terms", false);
+    return s;
+}
+
+QString AppSettings::toJsonText() const { return QString::fromStdString(toData().dump()); }
+
+AppSettings AppSettings::fromJsonText(const QString& text) {
+    Json data;
+    try {
+        data = Json::parse(text.toStdString());
+    } catch (const Json::parse_error& e) {
+        throw AppSettingsFormatError(std::string("Stored settings are not JSON: ") + e.what());
+    }
+    return fromData(data);
+}
+
+AppSettings AppSettings::copyWith(const AppSettingsChanges& c) const {
+    AppSettings s = *this;
+    if (c.themeMode)
+        s.themeMode = *c.themeMode;
+    if (c.homePageType)
+        s.homePageType = *c.homePageType;
+    if (c.floating)
+        s.floating = *c.floating;
+    if (c.translucent)
+        s.translucent = *c.translucent;
+    if (c.hotkeys)
+        s.hotkeys = *c.hotkeys;
+    if (c.inputDeviceId)
+        s.inputDeviceId = c.inputDeviceId->value;
+    if (c.acceptedAppTerms)
+        s.acceptedAppTerms = *c.acceptedAppTerms;
+    return s;
+}
+
+QString AppSettings::toString() const {
+    QStringList keys;
+    for (const auto& key : hotkeys)
+        keys << key.toString();
+    return QStringLiteral("AppSettings(themeMode: AppThemeMode.%1, locale: AppLocale.%2, homePageType: "
+                          "HomePageType.%3, floating: %4, translucent: %5, hotkeys: [%6], inputDeviceId: %7, "
+                          "acceptedAppTerms: %8)")
+        .arg(name(themeMode), name(locale), name(homePageType), larko::toText(floating), larko::toText(translucent),
+             keys.join(QStringLiteral(", ")), larko::toText(inputDeviceId), larko::toText(acceptedAppTerms));
+}
+
+QVariantList AppSettings::hotkeyIds() const {
+    QVariantList ids;
+    for (const auto& key : hotkeys)
+        ids << QVariant::fromValue(static_cast<qint64>(key.keyId));
+    return ids;
+}
+
+QVariant AppSettings::inputDeviceIdValue() const {
+    return inputDeviceId ? QVariant(*inputDeviceId) : QVariant::fromValue(nullptr);
+}
+
+} // namespace senvo

@@ -1,0 +1,125 @@
+#include "db/app_settings/app_settings_bloc.h"
+#include "larko_utils/async/uncaught_errors.h"
+#include "larko_utils/store/preferences_key_value_store.h"
+#include "../common/await_task.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTest>
+
+using namespace senvo;
+
+namespace {
+
+const QString settingsKey = QStringLiteral("senvo_app_settings_v1.app_settings");
+
+// A settings store whose writes fail, for the caller-visible failure of an update.
+class FailingWrites : public larko::PreferencesKeyValueStore {
+public:
+    using PreferencesKeyValueStore::PreferencesKeyValueStore;
+    [[nodiscard]] QCoro::Task<> setString(QString, QString) override {
+        throw std::runtime_error("disk full");
+        co_return;
+    }
+};
+
+} // namespace
+
+class SettingsStoreTest : public QObject {
+    Q_OBJECT
+
+    QStringList uncaught;
+
+private slots:
+    void initTestCase() {
+        QCoreApplication::setOrganizationName(QStringLiteral("Senvo"));
+        QCoreApplication::setApplicationName(QStringLiteral("senvo-tests"));
+    }
+    void init() {
+        QSettings().clear();
+        uncaught.clear();
+        larko::UncaughtErrors::setHandler([this](const QString& origin, std::exception_ptr e) {
+            uncaught << origin + ": " + larko::UncaughtErrors::describe(e);
+        });
+    }
+    void cleanup() { larko::UncaughtErrors::setHandler({}); }
+
+    void preferenceStorePrefixRules() {
+        larko::PreferencesKeyValueStore prefixed(QStringLiteral("senvo_app_credentials_v1"));
+        larko::PreferencesKeyValueStore plain;
+        testing::await(prefixed.setString("senvo_auth_session", "legacy"));
+        testing::await(plain.setString("bare", "value"));
+        QCOMPARE(QSettings().value("senvo_app_credentials_v1.senvo_auth_session").toString(), QStringLiteral("legacy"));
+        QCOMPARE(QSettings().value("bare").toString(), QStringLiteral("value"));
+        QCOMPARE(testing::await(plain.getString("senvo_app_credentials_v1.senvo_auth_session")),
+                 std::optional<QString>("legacy"));
+        testing::await(prefixed.removeValue("senvo_auth_session"));
+        QCOMPARE(testing::await(prefixed.getString("senvo_auth_session")), std::nullopt);
+        QVERIFY(!QSettings().contains("senvo_app_credentials_v1.senvo_auth_session"));
+    }
+
+    void firstStartPublishesDefaultsAndWritesNothing() {
+        larko::PreferencesKeyValueStore store(QStringLiteral("senvo_app_settings_v1"));
+        AppSettingsBloc bloc(store);
+        QCOMPARE(bloc.appSettings.value(), std::optional(AppSettings::defaults()));
+        QCoreApplication::processEvents();
+        QCOMPARE(bloc.appSettings.value(), std::optional(AppSettings::defaults()));
+        QVERIFY(!QSettings().contains(settingsKey));
+        QVERIFY(uncaught.isEmpty());
+    }
+
+    void storedSettingsReplaceTheDefaults() {
+        QSettings().setValue(settingsKey, R"({"theme_mode":"dark","locale":"en","hotkeys":[]})");
+        larko::PreferencesKeyValueStore store(QStringLiteral("senvo_app_settings_v1"));
+        AppSettingsBloc bloc(store);
+        QTRY_COMPARE(bloc.appSettings.value()->themeMode, AppThemeMode::dark);
+        QVERIFY(bloc.appSettings.value()->hotkeys.empty());
+        QVERIFY(uncaught.isEmpty());
+        // The QML face follows the subject.
+        QCOMPARE(bloc.appSettingsObservable()->value().value<AppSettings>().themeMode, AppThemeMode::dark);
+    }
+
+    void unreadableStoredTextKeepsDefaultsAndIsReported_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("not JSON") << "{oops";
+        QTest::newRow("missing theme_mode") << R"({"locale":"de"})";
+        QTest::newRow("string boolean") << R"({"theme_mode":"dark","locale":"de","floating":"yes"})";
+    }
+    void unreadableStoredTextKeepsDefaultsAndIsReported() {
+        QFETCH(QString, stored);
+        QSettings().setValue(settingsKey, stored);
+        larko::PreferencesKeyValueStore store(QStringLiteral("senvo_app_settings_v1"));
+        AppSettingsBloc bloc(store);
+        QTRY_COMPARE(uncaught.size(), qsizetype(1));
+        QVERIFY(uncaught.first().startsWith("AppSettingsBloc.load: Stored settings"));
+        QCOMPARE(bloc.appSettings.value(), std::optional(AppSettings::defaults()));
+        QCOMPARE(QSettings().value(settingsKey).toString(), stored);
+    }
+
+    void updatePublishesThenStoresTheWholeRecord() {
+        larko::PreferencesKeyValueStore store(QStringLiteral("senvo_app_settings_v1"));
+        AppSettingsBloc bloc(store);
+        QCoreApplication::processEvents();
+        testing::await(bloc.updateAppSettingsBuilder(
+            [](const AppSettings& s) { return s.copyWith({.floating = true, .hotkeys = std::vector<LogicalKey>{}}); }));
+        QCOMPARE(bloc.appSettings.value()->floating, true);
+        const QString stored = QSettings().value(settingsKey).toString();
+        QCOMPARE(stored, bloc.appSettings.value()->toJsonText());
+        QVERIFY(stored.contains("\"hotkeys\":[]"));
+
+        // Read back by a fresh controller, as at the next start.
+        AppSettingsBloc next(store);
+        QTRY_COMPARE(next.appSettings.value(), bloc.appSettings.value());
+    }
+
+    void failedWriteFailsTheCallerAfterPublishing() {
+        FailingWrites store(QStringLiteral("senvo_app_settings_v1"));
+        AppSettingsBloc bloc(store);
+        const AppSettings dark = AppSettings::defaults().copyWith({.themeMode = AppThemeMode::dark});
+        QCOMPARE(testing::failureOf(bloc.updateAppSettings(dark)), QStringLiteral("disk full"));
+        QCOMPARE(bloc.appSettings.value(), std::optional(dark));
+    }
+};
+
+QTEST_GUILESS_MAIN(SettingsStoreTest)
+#include "tst_settings_store.moc"

@@ -10,7 +10,7 @@ namespace senvo::testing {
 
 // Runs the event loop until the task ends and rethrows its failure. QCoro 0.8's waitFor never
 // returns when the awaited task throws, so the failure is caught inside a wrapper first.
-template <typename T> T waitFor(QCoro::Task<T>&& task) {
+template <typename T> T runTask(QCoro::Task<T>&& task) {
     std::exception_ptr failure;
     if constexpr (std::is_void_v<T>) {
         QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr& f) -> QCoro::Task<> {

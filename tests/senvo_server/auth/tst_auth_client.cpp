@@ -73,7 +73,7 @@ private slots:
         if (stored != "-")
             store.values.insert(sessionKey, stored);
 
-        const auto client = senvo::testing::waitFor(SenvoAuthClient::initialize(*credentials));
+        const auto client = senvo::testing::runTask(SenvoAuthClient::initialize(*credentials));
 
         QVERIFY(client->sessionSubject().value().has_value()); // never starts with "unknown"
         QCOMPARE(client->currentSession().has_value(), signedIn);
@@ -85,20 +85,20 @@ private slots:
     }
 
     void signInPublishesBeforeStoring() {
-        const auto client = senvo::testing::waitFor(SenvoAuthClient::initialize(*credentials));
+        const auto client = senvo::testing::runTask(SenvoAuthClient::initialize(*credentials));
         const AuthSession session = sessionExpiringIn(std::chrono::hours(2));
         auto running = client->signInWithSession(session);
         QCOMPARE(client->currentSession(), std::optional<AuthSession>(session));
         QVERIFY(!store.values.contains(sessionKey));
-        senvo::testing::waitFor(std::move(running));
+        senvo::testing::runTask(std::move(running));
         QCOMPARE(store.values.value(sessionKey), session.encode());
     }
 
     void failedStoreIsLoggedShownAndRethrown() {
-        const auto client = senvo::testing::waitFor(SenvoAuthClient::initialize(*credentials));
+        const auto client = senvo::testing::runTask(SenvoAuthClient::initialize(*credentials));
         store.failWritesWith = "keyring is locked";
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 senvo::testing::waitFor(client->signInWithSession(sessionExpiringIn(std::chrono::hours(1)))));
+                                 senvo::testing::runTask(client->signInWithSession(sessionExpiringIn(std::chrono::hours(1)))));
         QVERIFY(larko::LogHistory::shared().lines().contains("Error saving session: keyring is locked"));
         QVERIFY(toastTitles().contains("keyring is locked"));
         QVERIFY(client->currentSession()); // the caller takes the state back
@@ -106,38 +106,38 @@ private slots:
 
     void signOutClearsStateAndStore() {
         store.values.insert(sessionKey, sessionExpiringIn(std::chrono::hours(1)).encode());
-        const auto client = senvo::testing::waitFor(SenvoAuthClient::initialize(*credentials));
+        const auto client = senvo::testing::runTask(SenvoAuthClient::initialize(*credentials));
         QVERIFY(client->currentSession());
-        senvo::testing::waitFor(client->signOut());
+        senvo::testing::runTask(client->signOut());
         QVERIFY(isSignedOut(*client));
         QVERIFY(!store.values.contains(sessionKey));
-        QVERIFY(!senvo::testing::waitFor(client->refreshSession()));
+        QVERIFY(!senvo::testing::runTask(client->refreshSession()));
     }
 
     void expiredSessionIsStillCurrent() {
-        const auto client = senvo::testing::waitFor(SenvoAuthClient::initialize(*credentials));
+        const auto client = senvo::testing::runTask(SenvoAuthClient::initialize(*credentials));
         const AuthSession old = sessionExpiringIn(-std::chrono::hours(1));
-        senvo::testing::waitFor(client->signInWithSession(old));
+        senvo::testing::runTask(client->signInWithSession(old));
         QCOMPARE(client->currentSession(), std::optional<AuthSession>(old));
     }
 
     void publishedTokenNeverReachesTheLog() {
-        const auto client = senvo::testing::waitFor(SenvoAuthClient::initialize(*credentials));
+        const auto client = senvo::testing::runTask(SenvoAuthClient::initialize(*credentials));
         const QString token = QStringLiteral("tok-9f8e7d6c5b4a");
-        senvo::testing::waitFor(client->signInWithSession(sessionExpiringIn(std::chrono::hours(1), token)));
+        senvo::testing::runTask(client->signInWithSession(sessionExpiringIn(std::chrono::hours(1), token)));
         larko::logLine("header was Bearer " + token);
         QVERIFY(!larko::LogHistory::shared().lines().join('\n').contains(token));
     }
 
     void backendRootUsesTheOverrideOnlyWhenSafe() {
         qputenv("SENVO_BACKEND_URL", "http://127.0.0.1:9");
-        auto bloc = senvo::testing::waitFor(SenvoBackendBloc::create(*credentials));
+        auto bloc = senvo::testing::runTask(SenvoBackendBloc::create(*credentials));
         QCOMPARE(bloc->api().baseUrl(), QUrl("http://127.0.0.1:9"));
         QVERIFY(isSignedOut(bloc->authClient()));
         qputenv("SENVO_BACKEND_URL", "http://backend.example.org");
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, senvo::testing::waitFor(SenvoBackendBloc::create(*credentials)));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, senvo::testing::runTask(SenvoBackendBloc::create(*credentials)));
         qunsetenv("SENVO_BACKEND_URL");
-        bloc = senvo::testing::waitFor(SenvoBackendBloc::create(*credentials));
+        bloc = senvo::testing::runTask(SenvoBackendBloc::create(*credentials));
         QVERIFY(bloc->api().baseUrl().scheme() == "https");
     }
 };

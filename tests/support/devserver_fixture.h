@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -105,3 +106,5 @@ QByteArray makeFlac(double seconds);
 QByteArray makeWav(double seconds);
 
 } // namespace senvo::testing
+
+Q_DECLARE_METATYPE(senvo::testing::Fault)

@@ -27,8 +27,6 @@ AuthSession sessionFor(const senvo::testing::IssuedSession& issued, int expiresI
 
 } // namespace
 
-Q_DECLARE_METATYPE(senvo::testing::Fault)
-
 class BackendApiTest : public QObject {
     Q_OBJECT
 

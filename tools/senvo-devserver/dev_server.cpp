@@ -127,8 +127,11 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
 }
 
 void DevServer::send(const QPointer<QTcpSocket>& socket, const Reply& reply) {
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+        std::printf("reply not sent: the client has gone\n");
+        std::fflush(stdout);
         return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
                       (reply.reason.isEmpty() ? standardReason(reply.status) : reply.reason) + "\r\n";
     if (!reply.body.isEmpty() || reply.status != 204)

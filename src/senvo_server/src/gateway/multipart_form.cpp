@@ -24,7 +24,7 @@ QByteArray quoted(const QString& text) {
 MediaType MediaType::parse(const QString& text) {
     static const QRegularExpression head(QStringLiteral("^(%1)/(%1)").arg(tokenPattern));
     static const QRegularExpression parameter(
-        QStringLiteral(R"(^[ \t]*;[ \t]*(%1)=(%1|"(?:[^"\\\r\n]|\\.)*"))").arg(tokenPattern));
+        QStringLiteral(R"([ \t]*;[ \t]*(%1)=(%1|"(?:[^"\\\r\n]|\\.)*"))").arg(tokenPattern));
     const auto m = head.match(text);
     if (!m.hasMatch())
         throw std::invalid_argument(("Invalid media type: \"" + text + "\"").toStdString());

@@ -17,7 +17,7 @@ std::invalid_argument invalid(const QString& text) {
 
 IsoDateTime parseIsoDateTime(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)?)"
+        R"(^(\d{4})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)?)"
         R"(\s*(?:(Z|z)|([+-])(\d\d)(?::?(\d\d))?)?$)"));
     const auto m = pattern.match(text);
     if (!m.hasMatch())

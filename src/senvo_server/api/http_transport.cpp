@@ -38,7 +38,7 @@ QString loggableUrl(const QUrl& url) {
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
 }
 
-QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager& network, HttpRequest request) {
+[[nodiscard]] QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager& network, HttpRequest request) {
     QNetworkRequest wire(request.url);
     for (const auto& [name, value] : request.headers)
         wire.setRawHeader(name, value);

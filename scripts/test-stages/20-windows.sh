@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the Win32 backends and their tests with mingw-w64 and runs them under wine inside a
+# private Xvfb (window calls, clipboard, low-level keyboard hook and SendInput all need a
+# display). The wine prefix is kept in the build folder: creating one takes most of a minute.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+build=build/win32
+cmake -S tests/senvo_native_tools/windows -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j2
+
+# There is no Windows build of Qt here: type-check the Qt adapters of the Win32 backends against
+# Qt's own headers, so that they cannot rot unseen.
+qt=/usr/include/x86_64-linux-gnu/qt6
+x86_64-w64-mingw32-g++-posix -fsyntax-only -std=c++20 -Wall -Wextra -Wshadow -Werror \
+  -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX \
+  -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtGui" -isystem "$qt/QtQml" \
+  -isystem "$qt/QtQmlIntegration" -isystem "$qt/QtConcurrent" \
+  -isystem /usr/include/qcoro6 -isystem /usr/include/qcoro6/qcoro -isystem /usr/include/qcoro6/QCoro \
+  -Isrc -Isrc/senvo_native_tools \
+  src/senvo_native_tools/windows/win32_adapters.cpp src/senvo_native_tools/native/platform_native_tools.cpp
+export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+scripts/testenv/run-with.sh --display -- bash -c '
+  wineboot --init >/dev/null 2>&1
+  status=0
+  ctest --test-dir "$0" --output-on-failure --timeout 120 || status=$?
+  wineserver -k 2>/dev/null || true
+  exit $status' "$build"

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "native_plugin.h"
+#include "senvo_native_tools.h"
+
+#include "desktop_window_utils/desktop_window_utils.h"
+
+#include <memory>
+
+namespace senvo {
+
+// The native side of this platform, built once by the app's composition root: the backends
+// (X11 or Win32), the channels over them and the services the controllers use. Where a facility
+// cannot work (global keys and pasting under Wayland, HID on a build without hidapi), it says so
+// in the log and its calls fail with an "unavailable" native error.
+class PlatformNativeTools {
+public:
+    PlatformNativeTools();
+    ~PlatformNativeTools();
+
+    SenvoNativeTools& tools() { return tools_; }
+
+    // Window operations are stateless; callers take a fresh instance per call.
+    static std::unique_ptr<DesktopWindowUtils> createDesktopWindowUtils();
+
+private:
+    std::unique_ptr<TextPaster> paster_;
+    std::unique_ptr<KeyboardHook> keyboardHook_;
+    std::unique_ptr<HidBackend> hid_;
+    SenvoNativePlugin plugin_;
+    MethodChannelSenvoNativeTools platform_;
+    SenvoNativeTools tools_;
+};
+
+} // namespace senvo

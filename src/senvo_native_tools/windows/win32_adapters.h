@@ -1,0 +1,45 @@
+#pragma once
+
+#include "desktop_window_utils/desktop_window_utils.h"
+#include "native/native_backends.h"
+#include "native/one_at_a_time.h"
+#include "win32_keyboard_hook.h"
+
+#include <QObject>
+
+namespace senvo {
+
+// The Qt side of the Win32 backends: events move to the UI thread, blocking work moves off it,
+// log lines go to the program's log.
+
+class Win32KeyboardHookAdapter final : public QObject, public KeyboardHook {
+public:
+    void start(const QList<int>& keyCodes, Callback callback) override;
+    void stop() override;
+
+private:
+    win32::KeyboardHook hook_;
+    Callback callback_;
+    unsigned generation_ = 0; // events queued for an earlier listener are dropped
+};
+
+class Win32TextPasterAdapter final : public TextPaster {
+public:
+    [[nodiscard]] QCoro::Task<bool> paste(const QString& text) override;
+
+private:
+    OneAtATime turns_;
+};
+
+class Win32DesktopWindowUtils final : public DesktopWindowUtils {
+public:
+    void initialize() override;
+    void resize(double width, double height) override;
+    void setWindowFloating(bool on) override;
+    void setBrightness(larko::Brightness brightness) override;
+    void enableWindowDrag() override;
+    void minimize() override;
+    void close() override;
+};
+
+} // namespace senvo

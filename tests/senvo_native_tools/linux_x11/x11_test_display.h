@@ -1,0 +1,60 @@
+#pragma once
+
+// Qt first: Xlib's macros (None, Bool, Unsorted) break Qt headers included after them.
+#include <QList>
+#include <QTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+// A second X client for the tests: injects keys with XTest, as a user's keyboard would, and owns
+// a plain window that shows whether keys still reach the focused application.
+class X11TestDisplay {
+public:
+    X11TestDisplay() : display_(XOpenDisplay(nullptr)) {}
+    ~X11TestDisplay() {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    Display* get() const { return display_; }
+
+    void key(KeySym keysym, bool down) {
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), down ? True : False, CurrentTime);
+        XSync(display_, False);
+    }
+    void tap(KeySym keysym) {
+        key(keysym, true);
+        key(keysym, false);
+    }
+
+    // A mapped window with the input focus that records the keysyms of its key presses.
+    Window createFocusedWindow() {
+        const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 100, 0, 0, 0);
+        XSelectInput(display_, window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+        XMapWindow(display_, window);
+        for (XEvent e;;) {
+            XNextEvent(display_, &e);
+            if (e.type == MapNotify)
+                break;
+        }
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+        XSync(display_, False);
+        return window;
+    }
+
+    // Key presses that reached the window so far.
+    QList<KeySym> pressesReceived() {
+        QList<KeySym> keys;
+        while (XPending(display_)) {
+            XEvent e;
+            XNextEvent(display_, &e);
+            if (e.type == KeyPress)
+                keys << XLookupKeysym(&e.xkey, 0);
+        }
+        return keys;
+    }
+
+private:
+    Display* display_;
+};

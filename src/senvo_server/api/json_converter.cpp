@@ -1,0 +1,20 @@
+#include "json_converter.h"
+
+#include "src/models/iso_date_time.h"
+
+namespace senvo {
+
+Json JsonSerializableConverter::parseJson(const QByteArray& body) {
+    try {
+        return Json::parse(body.constData(), body.constData() + body.size());
+    } catch (const Json::parse_error& e) {
+        // The parser's own text quotes the body, which may hold a token: give the position only.
+        throw WireFormatError("Response body is not valid JSON (at byte " + std::to_string(e.byte) + ")");
+    }
+}
+
+QDateTime JsonSerializableConverter::parseDateTimeBody(const QByteArray& body) {
+    return parseIsoDateTime(QString::fromUtf8(body).remove(QLatin1Char('"'))).dateTime;
+}
+
+} // namespace senvo

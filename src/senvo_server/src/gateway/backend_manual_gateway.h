@@ -1,0 +1,60 @@
+#pragma once
+
+#include "api/senvo_backend_api.h"
+#include "src/auth/senvo_auth_client.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace senvo {
+
+struct MainCreateTranscriptBody {
+    QString mimeType;
+    QString fileExtension;
+    QByteArray bytes;
+};
+
+struct MainCreateTranscriptResult {
+    QString model;
+    QString generatedText;
+    bool operator==(const MainCreateTranscriptResult&) const = default;
+};
+
+struct MainSubmitForTrainingBody {
+    QString model;
+    QString generatedText;
+    std::optional<QString> userEditedText;
+    QDateTime transcriptRequestedAt;
+    QByteArray bytes;
+    QString fileExtension;
+    QString mimeType;
+};
+
+struct MainSubmitForTrainingResult {
+    QString trainingId;
+    bool operator==(const MainSubmitForTrainingResult&) const = default;
+};
+
+// The two uploads that carry an audio file, sent as multipart/form-data outside the JSON client
+// and its hooks. Keeps no state: the token is read from the auth client for every request.
+class BackendManualGateway {
+public:
+    BackendManualGateway(SenvoBackendApi& api, SenvoAuthClient& authClient) : api_(api), authClient_(authClient) {}
+
+    [[nodiscard]] QCoro::Task<MainCreateTranscriptResult> createTranscript(MainCreateTranscriptBody body);
+    [[nodiscard]] QCoro::Task<MainSubmitForTrainingResult> submitForTraining(MainSubmitForTrainingBody body);
+
+private:
+    // The current session's token, expired or not.
+    QByteArray token() const;
+
+    SenvoBackendApi& api_;
+    SenvoAuthClient& authClient_;
+};
+
+} // namespace senvo

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+namespace senvo::testing {
+
+// One part of a multipart request as the devserver read it.
+struct RecordedPart {
+    QString name;
+    std::optional<QString> fileName;
+    QString contentType;
+    qint64 size = 0;
+    QString value; // text parts only
+};
+
+// One request the devserver received, in the order received.
+struct RecordedRequest {
+    QByteArray method;
+    QString path;
+    QString query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QList<RecordedPart> parts;
+
+    bool hasHeader(const QByteArray& name) const;
+    QByteArray header(const QByteArray& name) const;
+};
+
+// What the devserver does instead of answering normally, for the next `times` requests to `path`
+// (-1: until cleared): force a status (with reason phrase and body), wait, send a malformed or
+// huge body, or drop the connection.
+struct Fault {
+    QString path;
+    std::optional<int> status;
+    QString reason;
+    std::optional<QByteArray> body;
+    QString bodyKind; // "malformed" or "huge"
+    qint64 hugeBytes = 0;
+    int delayMs = 0;
+    bool drop = false;
+    int times = 1;
+};
+
+// A session the devserver issued.
+struct IssuedSession {
+    QString sessionId;
+    QString token;
+    QString expiresAt;
+};
+
+// Runs tools/senvo-devserver on an OS-chosen loopback port for the lifetime of the object.
+// The control calls block in a local event loop; call them from the test body only.
+class DevServerFixture {
+public:
+    explicit DevServerFixture(QStringList extraArguments = {});
+    ~DevServerFixture();
+    DevServerFixture(const DevServerFixture&) = delete;
+    DevServerFixture& operator=(const DevServerFixture&) = delete;
+
+    QUrl baseUrl() const { return baseUrl_; }
+    bool isRunning() const { return process_.state() == QProcess::Running; }
+
+    void script(const Fault& fault);
+    void clearFaults();
+    // The next single sign-on redirects with "error" instead of a session.
+    void failNextSingleSignOn(const QString& error);
+
+    QList<RecordedRequest> requests();
+    QList<RecordedRequest> requestsTo(const QString& path);
+    void clearRequests();
+
+    // Registers a user through the public operation and returns the session it was given.
+    IssuedSession signUp(const QString& email, const QString& password = QStringLiteral("correct-horse"),
+                         const QString& name = QStringLiteral("Test User"));
+
+    // What the devserver printed so far.
+    QByteArray output();
+
+    // A plain HTTP call, for tests of the devserver itself.
+    struct Answer {
+        int status = 0;
+        QByteArray reason;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        bool failed = false;
+    };
+    Answer call(const QByteArray& method, const QString& path, const QByteArray& body = {},
+                const QList<QPair<QByteArray, QByteArray>>& headers = {});
+
+private:
+    QProcess process_;
+    QUrl baseUrl_;
+    QByteArray output_;
+};
+
+// Audio in memory, written by libsndfile: a sine tone of the given length, 16 kHz mono 16-bit.
+QByteArray makeFlac(double seconds);
+QByteArray makeWav(double seconds);
+
+} // namespace senvo::testing
+
+Q_DECLARE_METATYPE(senvo::testing::Fault)

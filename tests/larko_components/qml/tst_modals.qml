@@ -23,7 +23,15 @@ Item {
         name: "Modals"
         when: windowShown
 
-        function collect(value) { testCase.results.push(value) }
+        // Results of this test only: a modal of an earlier test may still be closing.
+        property int generation: 0
+        function collector() {
+            const generation = tc.generation
+            return function(value) {
+                if (generation === tc.generation)
+                    testCase.results.push(value)
+            }
+        }
 
         Component {
             id: modalComponent
@@ -60,12 +68,13 @@ Item {
         }
 
         function init() {
+            tc.generation += 1
             testCase.results = []
             area.width = 701
         }
 
         function showIn(component, properties) {
-            const modal = Modals.show(area, component, properties, tc.collect)
+            const modal = Modals.show(area, component, properties, tc.collector())
             modal.parent = area
             tryVerify(() => modal.opened)
             return modal
@@ -94,7 +103,7 @@ Item {
             ]
         }
         function test_confirmModalIsFalseForEveryDismissal(data) {
-            const modal = Modals.confirm(area, "Wirklich löschen?", ComponentsContext.deleteAction(), tc.collect)
+            const modal = Modals.confirm(area, "Wirklich löschen?", ComponentsContext.deleteAction(), tc.collector())
             modal.parent = area
             tryVerify(() => modal.opened)
             compare(findChild(modal.contentItem, "modalTitle").text, ComponentsContext.cl.confirmAction)
@@ -112,13 +121,11 @@ Item {
             }
             }
             tryCompare(testCase.results, "length", 1)
-            // Known fault: a click on the bar at the bottom of a dialog arrives as a press outside.
-            expectFail("confirm", "a click on the dialog's bottom bar closes it as a dismissal")
             compare(testCase.results[0], data.expected)
         }
 
         function test_confirmBarSharesWidthThreeToTwo() {
-            const modal = Modals.confirm(area, "?", ComponentsContext.deleteAction(), tc.collect)
+            const modal = Modals.confirm(area, "?", ComponentsContext.deleteAction(), tc.collector())
             modal.parent = area
             tryVerify(() => modal.opened)
             const cancel = findChild(modal.contentItem, "cancelModalButton")
@@ -142,7 +149,6 @@ Item {
             const ok = findChild(modal.contentItem, "okModalButton")
             verify(!ok.enabled, "OK is disabled until an item is tapped")
             mouseClick(ok)
-            expectFail("", "a click on the dialog's bottom bar closes it as a dismissal")
             compare(testCase.results.length, 0)
             compare(findChild(modal.contentItem, "item_a").initialSelection, ["a"])
             mouseClick(findChild(modal.contentItem, "item_b"))
@@ -174,7 +180,7 @@ Item {
         }
         function test_adaptiveModalIsPopupFrom700(data) {
             area.width = data.width
-            const modal = Modals.showAdaptive(area, [], adaptiveContent, {}, tc.collect)
+            const modal = Modals.showAdaptive(area, [], adaptiveContent, {}, tc.collector())
             modal.parent = area
             tryVerify(() => modal.opened)
             compare(modal.isPopup, data.popup)

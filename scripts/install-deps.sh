@@ -16,6 +16,8 @@ packages=(
   qml6-module-qtquick-dialogs qml6-module-qttest qml6-module-qtqml qml6-module-qtqml-models
   qml6-module-qtquick-shapes qml6-module-qtmultimedia
   qt6-qpa-plugins qml6-module-qt5compat-graphicaleffects
+  # the toolkit's own texts in German (standard dialogs, text-field menus)
+  qt6-translations-l10n
   # playback
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # test environment: display, session bus + keyring, sound, tools

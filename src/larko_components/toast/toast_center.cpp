@@ -45,6 +45,11 @@ int ToastCenter::show(const QString& title, const std::optional<QString>& subtit
     return id;
 }
 
+int ToastCenter::showToast(const QString& title, const QString& subtitle, ToastType type, int autoCloseMs) {
+    return show(title, subtitle.isEmpty() ? std::nullopt : std::optional<QString>(subtitle), type,
+                autoCloseMs > 0 ? std::optional<std::chrono::milliseconds>(autoCloseMs) : std::nullopt);
+}
+
 void ToastCenter::dismiss(int id) {
     const auto it = std::find_if(toasts_.begin(), toasts_.end(), [id](const Toast& t) { return t.id == id; });
     if (it == toasts_.end())

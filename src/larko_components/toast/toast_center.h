@@ -41,6 +41,9 @@ public:
     // Returns the new toast's id. A zero or absent duration makes a toast that stays.
     int show(const QString& title, const std::optional<QString>& subtitle, ToastType type,
              std::optional<std::chrono::milliseconds> autoClose);
+    // For views: an empty subtitle shows none, a zero duration makes a toast that stays.
+    Q_INVOKABLE int showToast(const QString& title, const QString& subtitle, larko::ToastType type,
+                              int autoCloseMs);
     Q_INVOKABLE void dismiss(int id);
     Q_INVOKABLE void dismissAll();
 

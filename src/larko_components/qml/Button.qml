@@ -1,0 +1,58 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Larko.Components
+
+// A labelled button in one of the four ButtonTypes; disabled without an action.
+Tappable {
+    id: button
+
+    property string label
+    property string icon: ""
+    property int buttonType: ButtonType.ButtonType.primary
+
+    // Icons (and labels) are white on filled buttons and on every button in the dark theme.
+    readonly property color foreground: {
+        if (Theme.isDark || buttonType === ButtonType.ButtonType.primary || buttonType === ButtonType.ButtonType.destructive)
+            return "white"
+        return "black"
+    }
+
+    enabled: hasAction
+    opacity: enabled ? 1 : 0.5
+    radius: 8
+    implicitHeight: 40
+    implicitWidth: Math.max(64, row.implicitWidth + 32)
+    backgroundColor: {
+        switch (buttonType) {
+        case ButtonType.ButtonType.primary: return Theme.primary
+        case ButtonType.ButtonType.secondary: return Theme.secondaryContainer
+        case ButtonType.ButtonType.destructive: return Theme.destructive
+        default: return "transparent"
+        }
+    }
+    borderColor: buttonType === ButtonType.ButtonType.outline ? Theme.outline : "transparent"
+    borderWidth: buttonType === ButtonType.ButtonType.outline ? 1 : 0
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 8
+
+        LarkoIcon {
+            objectName: "buttonIcon"
+            anchors.verticalCenter: parent.verticalCenter
+            name: button.icon
+            size: 18
+            color: button.foreground
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.label
+            color: button.foreground
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            elide: Text.ElideRight
+        }
+    }
+}

@@ -1,0 +1,49 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Shapes
+import Larko.Components
+
+// A line icon of the kit, drawn from a 24 × 24 path so that it takes any colour and size.
+Item {
+    id: icon
+
+    property string name
+    property color color: "black"
+    property real size: 24
+
+    readonly property var paths: ({
+        "close": "M6 6 L18 18 M18 6 L6 18",
+        "back": "M15 5 L8 12 L15 19",
+        "chevronRight": "M9 5 L16 12 L9 19",
+        "check": "M5 12.5 L10 17.5 L19 7",
+        "delete": "M4 7 L20 7 M9 7 L9 4 L15 4 L15 7 M6 7 L7 20 L17 20 L18 7 M10 11 L10 16 M14 11 L14 16",
+        "info": "M12 3 A9 9 0 1 1 11.99 3 Z M12 11 L12 16.5 M12 7.5 L12 7.6",
+        "success": "M12 3 A9 9 0 1 1 11.99 3 Z M8 12.5 L11 15.5 L16.5 9",
+        "warning": "M12 3.5 L21.5 20 L2.5 20 Z M12 9.5 L12 14 M12 17 L12 17.1",
+        "error": "M12 3 A9 9 0 1 1 11.99 3 Z M9 9 L15 15 M15 9 L9 15",
+        "refresh": "M19.5 12 A7.5 7.5 0 1 1 17.3 6.7 M18 3 L18 7.5 L13.5 7.5",
+        "plus": "M12 5 L12 19 M5 12 L19 12",
+        "link": "M10 14 L14 10 M9 7 L11 5 A3.5 3.5 0 0 1 19 13 L17 15 M15 17 L13 19 A3.5 3.5 0 0 1 5 11 L7 9"
+    })
+
+    implicitWidth: size
+    implicitHeight: size
+    visible: name.length > 0
+
+    Shape {
+        width: 24
+        height: 24
+        scale: icon.size / 24
+        transformOrigin: Item.TopLeft
+        antialiasing: true
+
+        ShapePath {
+            strokeColor: icon.color
+            strokeWidth: 2
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            joinStyle: ShapePath.RoundJoin
+            PathSvg { path: icon.paths[icon.name] ?? "" }
+        }
+    }
+}

@@ -1,0 +1,83 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Larko.Components
+
+// The navigation bar of a page: back button, one-line title, trailing actions, a hairline
+// border and a blurred background of what lies below it.
+Item {
+    id: header
+
+    property string title
+    property Component titleBuilder: null
+    // Called by the back button.
+    property var onBack: null
+    // What the background blurs.
+    property Item blurSource: null
+    default property alias trailingActions: trailingRow.data
+
+    implicitHeight: 52
+
+    ShaderEffectSource {
+        id: snapshot
+        anchors.fill: parent
+        visible: false
+        sourceItem: header.blurSource
+        sourceRect: Qt.rect(0, 0, header.width, header.height)
+        live: true
+    }
+    FastBlur {
+        anchors.fill: parent
+        source: snapshot
+        radius: 32
+        visible: header.blurSource !== null
+    }
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.withAlpha(Theme.background, 0.8)
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Theme.divider
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        spacing: 4
+
+        PageHeaderSymbolAction {
+            objectName: "pageHeaderBack"
+            icon: "back"
+            tooltip: ""
+            action: function() { if (typeof header.onBack === "function") header.onBack() }
+        }
+        ComponentSlot {
+            Layout.fillWidth: true
+            fillWidth: true
+            sourceComponent: header.titleBuilder ?? titleText
+        }
+        Row {
+            id: trailingRow
+            spacing: 4
+        }
+    }
+
+    Component {
+        id: titleText
+        Label {
+            objectName: "pageHeaderTitle"
+            text: header.title
+            color: Theme.text
+            font.pixelSize: 17
+            font.weight: Font.DemiBold
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+    }
+}

@@ -1,0 +1,5 @@
+import QtQuick
+import Larko.Components
+
+// Empty space inside a scrolling list.
+Gap {}

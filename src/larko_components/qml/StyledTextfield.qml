@@ -1,0 +1,125 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Larko.Components
+
+// A labelled text field of the kit. Obscured text shows "•"; more than one line makes it a
+// growing text area (Shift+Enter for a new line, Enter submits).
+ColumnLayout {
+    id: field
+
+    property string text: ""
+    property string label: ""
+    property string hint: ""
+    property int inputMethodHints: Qt.ImhNone
+    property bool obscure: false
+    property int minLines: 1
+    property int maxLines: 1
+    // Restricts what can be typed (single-line fields).
+    property var validator: null
+    property Component prefix: null
+    property Component suffix: null
+    // Called with the new text on every edit, and on Enter.
+    property var onChange: null
+    property var onSubmit: null
+
+    readonly property bool multiline: maxLines > 1 || minLines > 1
+    readonly property Item input: inputLoader.item
+
+    spacing: 6
+
+    function forceInputFocus(): void {
+        if (field.input)
+            field.input.forceActiveFocus()
+    }
+
+    function edited(newText: string): void {
+        field.text = newText
+        if (typeof field.onChange === "function")
+            field.onChange(newText)
+    }
+
+    function submit(): void {
+        if (typeof field.onSubmit === "function")
+            field.onSubmit(field.text)
+    }
+
+    Label {
+        visible: field.label.length > 0
+        text: field.label
+        color: Theme.text
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+    }
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: Math.max(40, inputLoader.implicitHeight + 4)
+        implicitWidth: 240
+        radius: 8
+        color: Theme.card
+        border.width: field.input && field.input.activeFocus ? 2 : 1
+        border.color: field.input && field.input.activeFocus ? Theme.primary : Theme.divider
+        opacity: field.enabled ? 1 : 0.5
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 10
+            anchors.rightMargin: 10
+            spacing: 6
+            ComponentSlot { active: field.prefix !== null; sourceComponent: field.prefix }
+            Loader {
+                id: inputLoader
+                Layout.fillWidth: true
+                sourceComponent: field.multiline ? areaComponent : lineComponent
+            }
+            ComponentSlot { active: field.suffix !== null; sourceComponent: field.suffix }
+        }
+    }
+
+    Component {
+        id: lineComponent
+        TextField {
+            objectName: "styledTextfieldInput"
+            text: field.text
+            echoMode: field.obscure ? TextInput.Password : TextInput.Normal
+            passwordCharacter: "•"
+            placeholderText: field.hint
+            placeholderTextColor: Theme.secondaryText
+            color: Theme.text
+            background: null
+            validator: field.validator
+            inputMethodHints: field.obscure
+                ? field.inputMethodHints | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                : field.inputMethodHints
+            onTextEdited: field.edited(text)
+            onAccepted: field.submit()
+        }
+    }
+
+    Component {
+        id: areaComponent
+        TextArea {
+            id: area
+            objectName: "styledTextfieldInput"
+            readonly property real lineHeight: font.pixelSize * 1.4
+            text: field.text
+            placeholderText: field.hint
+            placeholderTextColor: Theme.secondaryText
+            color: Theme.text
+            background: null
+            wrapMode: TextEdit.Wrap
+            inputMethodHints: field.inputMethodHints
+            implicitHeight: Math.min(Math.max(contentHeight, field.minLines * lineHeight),
+                                     field.maxLines * lineHeight) + topPadding + bottomPadding
+            onTextChanged: if (text !== field.text) field.edited(text)
+            Keys.onPressed: (event) => {
+                if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                        && !(event.modifiers & Qt.ShiftModifier)) {
+                    event.accepted = true
+                    field.submit()
+                }
+            }
+        }
+    }
+}

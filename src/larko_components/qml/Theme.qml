@@ -1,0 +1,36 @@
+pragma Singleton
+import QtQuick
+import Larko.Components
+
+// The colours of the light and the dark theme. The scheme derives from one blue seed colour;
+// cards, backgrounds, texts and destructive reds are fixed.
+QtObject {
+    id: theme
+
+    readonly property bool isDark: ComponentsContext.isDark
+    readonly property color seed: "#1E63E9"
+
+    // A tone of the seed: same hue and saturation, the given lightness.
+    function tone(lightness: real): color {
+        return Qt.hsla(theme.seed.hslHue, theme.seed.hslSaturation, lightness, 1)
+    }
+    function withAlpha(c: color, alpha: real): color {
+        return Qt.rgba(c.r, c.g, c.b, alpha)
+    }
+
+    readonly property color background: isDark ? "#09090B" : "#FFFFFF"
+    readonly property color text: isDark ? "#FAFAFA" : "#09090B"
+    readonly property color secondaryText: withAlpha(text, 0.6)
+    readonly property color card: isDark ? "#1C1C1E" : "#F2F2F7"
+    readonly property real cardRadius: 8
+    readonly property color primary: isDark ? tone(0.72) : tone(0.45)
+    readonly property color onPrimary: isDark ? "#0A1A33" : "#FFFFFF"
+    readonly property color primaryContainer: isDark ? tone(0.30) : tone(0.90)
+    readonly property color secondaryContainer: isDark ? "#27272A" : "#E4E4E7"
+    readonly property color destructive: isDark ? "#7F1D1D" : "#EF4444"
+    readonly property color divider: isDark ? "#3F3F46" : "#D4D4D8"
+    readonly property color outline: isDark ? "#52525B" : "#A1A1AA"
+    // Hover, focus and press overlay of every tappable element.
+    readonly property color overlayGrey: isDark ? "#9E9E9E" : "#BDBDBD"
+    readonly property color barrier: Qt.rgba(0, 0, 0, 0.5)
+}

@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Controls
+import Larko.Components
+
+// A tile with a trailing text, on a card.
+Tile {
+    id: tileCard
+
+    property string trailingText: ""
+
+    topRadius: Theme.cardRadius
+    bottomRadius: Theme.cardRadius
+    trailing: Component {
+        Label {
+            text: tileCard.trailingText
+            color: Theme.secondaryText
+            font.pixelSize: 14
+        }
+    }
+}

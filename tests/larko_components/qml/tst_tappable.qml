@@ -1,0 +1,164 @@
+import QtQuick
+import QtTest
+import Larko.Components
+
+// Tappable and the controls built on it: press scaling, the spring-back of a held press,
+// keyboard activation, disabled buttons, tiles and chips.
+Item {
+    id: testCase
+    width: 400
+    height: 400
+
+    property int activations: 0
+
+    Component {
+        id: tappableComponent
+        Tappable {
+            width: 120
+            height: 40
+            action: function() { testCase.activations += 1 }
+        }
+    }
+    Component {
+        id: buttonComponent
+        Button { label: "Speichern"; width: 120 }
+    }
+    Component {
+        id: switchTileComponent
+        SwitchTile {
+            width: 300
+            title: "Training"
+            property var received: []
+            onChange: function(v) { received.push(v); value = v }
+        }
+    }
+    Component {
+        id: tileComponent
+        Tile { width: 300; title: "Row"; showArrow: true }
+    }
+    Component {
+        id: chipComponent
+        TappableChip { text: "Kopieren"; icon: "check"; action: function() {} }
+    }
+
+    TestCase {
+        id: tc
+        name: "Tappable"
+        when: windowShown
+
+        function init() {
+            testCase.activations = 0
+        }
+
+        function test_pressShrinksAndReleaseActivates() {
+            const tappable = createTemporaryObject(tappableComponent, testCase)
+            mousePress(tappable)
+            tryCompare(tappable, "scale", 0.8, 1000)
+            compare(testCase.activations, 0, "a press alone runs nothing")
+            mouseRelease(tappable)
+            tryCompare(tappable, "scale", 1.0, 1000)
+            compare(testCase.activations, 1)
+        }
+
+        function test_heldPressSpringsBackAfterOneSecond() {
+            const tappable = createTemporaryObject(tappableComponent, testCase)
+            mousePress(tappable)
+            tryCompare(tappable, "scale", 0.8, 1000)
+            verify(tappable.pressed)
+            tryCompare(tappable, "scale", 1.0, 2000)
+            verify(tappable.pressed, "still held while back at full size")
+            mouseRelease(tappable)
+        }
+
+        function test_keyboardActivates_data() {
+            return [
+                { tag: "Return", key: Qt.Key_Return },
+                { tag: "Enter", key: Qt.Key_Enter },
+                { tag: "Space", key: Qt.Key_Space },
+            ]
+        }
+        function test_keyboardActivates(data) {
+            const tappable = createTemporaryObject(tappableComponent, testCase)
+            tappable.forceActiveFocus()
+            verify(tappable.activeFocus)
+            keyClick(data.key)
+            compare(testCase.activations, 1)
+            verify(tappable.shrunk, "keyboard activation scales down")
+            tryCompare(tappable, "scale", 1.0, 1000)
+        }
+
+        function test_scalingCanBeSwitchedOff() {
+            const tappable = createTemporaryObject(tappableComponent, testCase, { scaleOnPress: false })
+            mousePress(tappable)
+            wait(250)
+            compare(tappable.scale, 1.0)
+            mouseRelease(tappable)
+            compare(testCase.activations, 1)
+        }
+
+        function test_buttonWithoutActionIsDisabledAndIgnoresEnter() {
+            const button = createTemporaryObject(buttonComponent, testCase)
+            verify(!button.enabled)
+            button.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            mouseClick(button)
+            button.action = function() { testCase.activations += 1 }
+            verify(button.enabled)
+            compare(testCase.activations, 0)
+            button.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(testCase.activations, 1)
+            button.action = null
+            keyClick(Qt.Key_Return)
+            compare(testCase.activations, 1, "an action taken away leaves the button inert")
+        }
+
+        function test_buttonIconColour_data() {
+            return [
+                { tag: "primary, light", type: ButtonType.ButtonType.primary, dark: false, colour: "#ffffff" },
+                { tag: "destructive, light", type: ButtonType.ButtonType.destructive, dark: false, colour: "#ffffff" },
+                { tag: "secondary, light", type: ButtonType.ButtonType.secondary, dark: false, colour: "#000000" },
+                { tag: "outline, light", type: ButtonType.ButtonType.outline, dark: false, colour: "#000000" },
+                { tag: "outline, dark", type: ButtonType.ButtonType.outline, dark: true, colour: "#ffffff" },
+            ]
+        }
+        function test_buttonIconColour(data) {
+            ComponentsContext.brightness = data.dark ? 1 : 0
+            const button = createTemporaryObject(buttonComponent, testCase, { buttonType: data.type, icon: "check" })
+            compare(String(findChild(button, "buttonIcon").color), data.colour)
+            ComponentsContext.brightness = 0
+        }
+
+        function test_switchTileTogglesFromAnywhere() {
+            const tile = createTemporaryObject(switchTileComponent, testCase)
+            mouseClick(tile, 20, tile.height / 2)
+            compare(tile.received, [true])
+            const toggle = findChild(tile, "switchTileSwitch")
+            mouseClick(toggle)
+            compare(tile.received, [true, false], "a click on the switch is a click on the tile")
+            compare(toggle.checked, false)
+        }
+
+        function test_tileRunsActionOnlyWhenEnabled() {
+            const tile = createTemporaryObject(tileComponent, testCase, {
+                action: function() { testCase.activations += 1 }
+            })
+            mouseClick(tile)
+            compare(testCase.activations, 1)
+            tile.enabled = false
+            mouseClick(tile)
+            compare(testCase.activations, 1)
+            compare(findChild(tile, "tileArrow").opacity, 0.5)
+        }
+
+        function test_chipUnderlinedWhileHovered() {
+            const chip = createTemporaryObject(chipComponent, testCase, { x: 50, y: 200 })
+            const label = findChild(chip, "chipText")
+            verify(!label.font.underline)
+            mouseMove(chip, chip.width / 2, chip.height / 2)
+            tryVerify(() => label.font.underline)
+            mouseMove(testCase, 5, 5)
+            tryVerify(() => !label.font.underline)
+        }
+    }
+}

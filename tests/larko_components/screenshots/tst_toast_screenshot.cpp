@@ -1,0 +1,71 @@
+#include "larko_components/toast/toast_builder.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Larko_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Larko_UtilsPlugin)
+
+using namespace larko;
+
+namespace {
+// Popups hang their items under the window's overlay: search the visual tree, not QObject children.
+QQuickItem* findItem(QQuickItem* root, const QString& objectName) {
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = findItem(child, objectName))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+// Renders three stacked toasts in a real window and keeps the picture for a person to look at.
+class ToastScreenshotTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void threeStackedToasts() {
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral(SENVO_QML_IMPORT_DIR));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setSource(QUrl(QStringLiteral("qrc:/toast_screenshot.qml")));
+        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().value(0).toString()));
+        view.resize(480, 360);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        ToastBuilder::showAutoCloseToast(QStringLiteral("Aufzeichnung in die Zwischenablage kopiert"),
+                                         std::nullopt, ToastType::success, std::chrono::seconds(30));
+        ToastBuilder::showAutoCloseToast(QStringLiteral("Mikrofon nicht gefunden"),
+                                         QStringLiteral("Bitte prüfen Sie die Einstellungen."),
+                                         ToastType::warning, std::chrono::seconds(30));
+        ToastBuilder::showSimpleToast(QStringLiteral("Recording failed"),
+                                      QStringLiteral("The server did not answer."), ToastType::error);
+
+        QQuickItem* third = nullptr;
+        QTRY_VERIFY((third = findItem(view.contentItem(), QStringLiteral("toast_3"))) != nullptr);
+        QTRY_VERIFY(third->isVisible() && third->height() > 0);
+        QTest::qWait(100); // let the popup's opening frame reach the window
+
+        const QImage image = view.grabWindow();
+        QVERIFY(!image.isNull());
+        // The error toast is red over the light background.
+        const QPointF centre = third->mapToScene(QPointF(16, third->height() / 2));
+        const QColor pixel = image.pixelColor(centre.toPoint() * image.devicePixelRatio());
+        QVERIFY2(pixel.red() > 150 && pixel.green() < 120, qPrintable(pixel.name()));
+
+        QVERIFY(QDir().mkpath(QStringLiteral(SENVO_ARTIFACTS_DIR)));
+        const QString path = QStringLiteral(SENVO_ARTIFACTS_DIR "/toasts.png");
+        QVERIFY(image.save(path));
+        qInfo("Screenshot: %s", qPrintable(path));
+        ToastCenter::shared().dismissAll();
+    }
+};
+
+QTEST_MAIN(ToastScreenshotTest)
+#include "tst_toast_screenshot.moc"

@@ -66,7 +66,7 @@ QCoro::Task<RunningClient> startClient(QQuickWindow& window, DesktopWindowUtils&
 
     AppCore& core = *client.appCore;
     client.loader = std::make_unique<AppLoader>(
-        core.sessionHolder,
+        core.sessionHolder(),
         AppLoader::Builders{
             [&core] { return buildLoginCore(core); },
             [&core] { return buildAuthenticatedCore(core); },

@@ -1,18 +1,37 @@
 #include "core/app_core.h"
 
+#include "larko_utils/log/log.h"
+#include "larko_utils/store/preferences_key_value_store.h"
+#include "senvo_db/src/db/app_settings/app_settings_bloc.h"
+#include "senvo_db/src/db/credentials_store/credentials_bloc.h"
+#include "senvo_db/src/db/credentials_store/legacy_session.h"
+#include "senvo_db/src/db/credentials_store/secure_key_value_store.h"
+#include "senvo_db/src/db/storage/storage_provider_bloc.h"
 #include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
+#include "senvo_server/src/auth/senvo_auth_client.h"
+#include "senvo_server/src/auth/senvo_backend_bloc.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
 namespace senvo {
 
+namespace {
+constexpr auto settingsPrefix = "senvo_app_settings_v1";
+constexpr auto credentialsPrefix = "senvo_app_credentials_v1";
+// The name the session is filed under in the system's credential store.
+constexpr auto credentialsService = "Senvo";
+} // namespace
+
 AppCore::AppCore(AppPlatform p) : platform(std::move(p)) {}
 AppCore::~AppCore() = default;
 
 larko::BlocDefiners AppCore::blocDefiners() const {
-    return {larko::BlocDefiner::of(const_cast<PermissionBloc*>(&permissionBloc))};
+    return {larko::BlocDefiner::of(appSettingsBloc.get()), larko::BlocDefiner::of(backendBloc.get()),
+            larko::BlocDefiner::of(storageProviderBloc.get()), larko::BlocDefiner::of(permissionBloc.get())};
 }
+
+const SessionHolder& AppCore::sessionHolder() const { return backendBloc->authClient().sessionSubject(); }
 
 QCoro::Task<QString> getIOSafeLibraryPath() {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -26,14 +45,41 @@ QCoro::Task<QString> getIOSafeLibraryPath() {
 QCoro::Task<std::unique_ptr<AppCore>> buildAppCore(AppPlatform platform) {
     auto core = std::make_unique<AppCore>(std::move(platform));
 
-    // Restoring the stored session gives the holder its first value before any view exists;
-    // until the backend client keeps sessions there is none to restore.
-    core->sessionHolder.add(larko::SelectedValue<std::optional<AuthSession>>{std::nullopt});
+    // Defaults are published at once; the stored settings load without holding start-up.
+    core->settingsStore = std::make_unique<larko::PreferencesKeyValueStore>(QString::fromLatin1(settingsPrefix));
+    core->appSettingsBloc = std::make_unique<AppSettingsBloc>(*core->settingsStore);
 
-    // Without settings the window floats; a settings subscription takes over once settings exist.
-    core->platform.window.setWindowFloating(true);
+    core->credentialsStore = std::make_unique<SecureKeyValueStore>(QString::fromLatin1(credentialsService),
+                                                                   QString::fromLatin1(credentialsPrefix));
+    core->legacyCredentialsStore =
+        std::make_unique<larko::PreferencesKeyValueStore>(QString::fromLatin1(credentialsPrefix));
+    try {
+        co_await moveLegacySession(*core->credentialsStore, *core->legacyCredentialsStore);
+    } catch (const std::exception& e) {
+        // The old entry stays where it is and is tried again at the next start.
+        larko::logLine(QStringLiteral("Legacy session not moved: ") + QString::fromUtf8(e.what()));
+    }
+
+    // Restores the stored session, so the session holder has its first value before any view.
+    core->credentialsBloc = std::make_unique<CredentialsBloc>(*core->credentialsStore);
+    core->backendBloc = co_await SenvoBackendBloc::create(*core->credentialsBloc);
+
+    // The window floats unless the settings say otherwise; later records apply changes only.
+    const auto& settings = core->appSettingsBloc->appSettings.value();
+    auto floating = std::make_shared<bool>(settings ? settings->floating : true);
+    core->platform.window.setWindowFloating(*floating);
+    AppCore* raw = core.get();
+    core->floatingSubscription =
+        core->appSettingsBloc->appSettings.listen([raw, floating](const std::optional<AppSettings>& s) {
+            if (s && s->floating != *floating) {
+                *floating = s->floating;
+                raw->platform.window.setWindowFloating(*floating);
+            }
+        });
 
     core->applicationSupportPath = co_await getIOSafeLibraryPath();
+    core->storageProviderBloc = StorageProviderBloc::create(core->applicationSupportPath);
+    core->permissionBloc = std::make_unique<PermissionBloc>();
     co_return core;
 }
 

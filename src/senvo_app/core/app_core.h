@@ -4,6 +4,7 @@
 #include "blocs/permission_bloc.h"
 
 #include "larko_utils/bloc/bloc_definer.h"
+#include "larko_utils/data_subject/subscription.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -12,9 +13,17 @@
 
 #include <memory>
 
+namespace larko {
+class KeyValueStore;
+}
+
 namespace senvo {
 
+class AppSettingsBloc;
+class CredentialsBloc;
 class DesktopWindowUtils;
+class SenvoBackendBloc;
+class StorageProviderBloc;
 
 // The platform pieces the app-wide root is built on; main supplies the real ones, tests theirs.
 struct AppPlatform {
@@ -22,7 +31,7 @@ struct AppPlatform {
 };
 
 // The app-wide composition root: lives for the whole process and owns, in this order, the
-// controllers every app needs.
+// controllers every app needs. Built by buildAppCore.
 class AppCore : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,13 +43,22 @@ public:
     ~AppCore() override;
 
     larko::BlocDefiners blocDefiners() const;
+    // Whether anyone is signed in, as the backend's session keeper knows it.
+    const SessionHolder& sessionHolder() const;
 
     AppPlatform platform;
+    std::unique_ptr<larko::KeyValueStore> settingsStore;
+    std::unique_ptr<AppSettingsBloc> appSettingsBloc;
+    std::unique_ptr<larko::KeyValueStore> credentialsStore;
+    std::unique_ptr<larko::KeyValueStore> legacyCredentialsStore;
+    std::unique_ptr<CredentialsBloc> credentialsBloc;
+    std::unique_ptr<SenvoBackendBloc> backendBloc;
     // The current user's application-support folder, the root of all file stores.
     QString applicationSupportPath;
-    // Until the backend client holds it, the session holder lives here.
-    SessionHolder sessionHolder{std::nullopt};
-    PermissionBloc permissionBloc;
+    std::unique_ptr<StorageProviderBloc> storageProviderBloc;
+    std::unique_ptr<PermissionBloc> permissionBloc;
+    // Applies the settings' `floating` to the window whenever it changes.
+    larko::Subscription floatingSubscription;
 };
 
 // Builds the app-wide root in its fixed order (see the steps in the definition).

@@ -1,16 +1,24 @@
 #include "core/authenticated_core.h"
 
+#include "blocs/navigation_bloc.h"
 #include "core/app_core.h"
+
+#include "senvo_db/src/db/storage/storage_provider_bloc.h"
 
 namespace senvo {
 
 AuthenticatedCore::AuthenticatedCore() = default;
 AuthenticatedCore::~AuthenticatedCore() = default;
 
-larko::BlocDefiners AuthenticatedCore::blocDefiners() const { return {}; }
+larko::BlocDefiners AuthenticatedCore::blocDefiners() const { return {larko::BlocDefiner::of(navigationBloc.get())}; }
 
-QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore&) {
-    co_return std::make_unique<AuthenticatedCore>();
+QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& appCore) {
+    auto core = std::make_unique<AuthenticatedCore>();
+    // Sizes the window for the home page before the signed-in app is shown.
+    core->navigationBloc = std::make_unique<NavigationBloc>(*appCore.appSettingsBloc, appCore.platform.window);
+    // Every signed-in run starts with an empty history and its own app session.
+    core->storage = co_await prepareSignedInStorage(*appCore.storageProviderBloc);
+    co_return core;
 }
 
 } // namespace senvo

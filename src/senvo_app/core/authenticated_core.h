@@ -1,6 +1,7 @@
 #pragma once
 
 #include "larko_utils/bloc/bloc_definer.h"
+#include "senvo_db/src/db/storage/signed_in_storage.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -11,6 +12,7 @@
 namespace senvo {
 
 class AppCore;
+class NavigationBloc;
 
 // The signed-in composition root, built anew each time the signed-in state is entered. When the
 // user signs out it is dropped and destroyed with its controllers, which end their
@@ -25,6 +27,10 @@ public:
     AuthenticatedCore();
     ~AuthenticatedCore() override;
     larko::BlocDefiners blocDefiners() const;
+
+    std::unique_ptr<NavigationBloc> navigationBloc;
+    // This run's database, app session and recording files.
+    SignedInStorage storage;
 };
 
 [[nodiscard]] QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& appCore);

@@ -21,7 +21,16 @@ SenvoAuthClient::SenvoAuthClient(CredentialsBloc& credentials, std::optional<Aut
 }
 
 QCoro::Task<std::optional<AuthSession>> SenvoAuthClient::restore(CredentialsBloc& credentials) {
-    const std::optional<QString> stored = co_await credentials.readValue();
+    std::optional<QString> stored;
+    try {
+        stored = co_await credentials.readValue();
+    } catch (const std::exception& e) {
+        // Without a usable credential store (none installed, locked) the client still starts,
+        // signed out; signing in then reports that the session cannot be stored.
+        larko::logLine(QStringLiteral("Stored session could not be read, starting signed out: ") +
+                       QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
     if (!stored)
         co_return std::nullopt;
     AuthSession session;

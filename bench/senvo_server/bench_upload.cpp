@@ -1,7 +1,7 @@
 // Upload path: a 60 s FLAC through createTranscript to the devserver, beside curl posting the
 // same multipart body to the same endpoint. Both include the devserver's own work (reading the
 // audio); the ratio shows what the client adds on top of a plain HTTP client.
-#include "../../tests/senvo_server/auth/memory_key_value_store.h"
+#include "../../tests/support/fakes/memory_key_value_store.h"
 
 #include "src/auth/senvo_backend_bloc.h"
 #include "src/gateway/multipart_form.h"

@@ -1,4 +1,4 @@
-#include "../auth/memory_key_value_store.h"
+#include "fakes/memory_key_value_store.h"
 
 #include "src/auth/senvo_backend_bloc.h"
 #include "src/models/iso_date_time.h"

@@ -26,6 +26,9 @@ constexpr std::chrono::milliseconds windowActivationTimeout{1000};
 void prepareProcess() {
     QGuiApplication::setOrganizationName(QStringLiteral("Senvo"));
     QGuiApplication::setApplicationName(QStringLiteral("senvo"));
+    // Shown by the kit's version text as "<version>+<build>".
+    QGuiApplication::setApplicationVersion(QString::fromLatin1(build::version) + QLatin1Char('+') +
+                                           QString::fromLatin1(build::buildNumber));
     // The window background may be translucent.
     QQuickWindow::setDefaultAlphaBuffer(true);
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import Larko.Utils
+import Larko.Components
 import Senvo.App
 
 // The client's one window. It exists from the first moment of start-up so that the first frame
@@ -27,6 +28,10 @@ Window {
                 AppLoaderView {
                     anchors.fill: parent
                     loader: window.loader
+                }
+                // Above every page and modal, and it survives the switch between apps.
+                ToastOverlay {
+                    anchors.fill: parent
                 }
             }
         }

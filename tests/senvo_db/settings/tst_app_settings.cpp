@@ -55,6 +55,7 @@ private slots:
         QTest::newRow("enum as number") << R"({"theme_mode":1,"locale":"de"})" << "" << "must be a text";
         QTest::newRow("not an object") << "[1,2]" << "" << "not a JSON object";
         QTest::newRow("not JSON") << "{theme_mode" << "" << "not JSON";
+        QTest::newRow("number too large for any type") << "{\"theme_mode\":1e99999}" << "" << "not JSON";
     }
     void fromData() {
         QFETCH(QString, stored);

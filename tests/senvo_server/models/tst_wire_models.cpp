@@ -159,6 +159,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, converter.convertResponse<bool>(R"({"a":1})"));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, converter.convertResponse<bool>("3"));
         QVERIFY_THROWS_EXCEPTION(WireFormatError, converter.convertResponse<bool>("{not json"));
+        QVERIFY_THROWS_EXCEPTION(WireFormatError, converter.convertResponse<bool>("1e99999"));
     }
 
     void converterNeedsARegisteredReader() {

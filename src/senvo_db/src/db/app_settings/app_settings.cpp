@@ -136,7 +136,8 @@ AppSettings AppSettings::fromJsonText(const QString& text) {
     Json data;
     try {
         data = Json::parse(text.toStdString());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Not only syntax errors: a number too large for any type also fails the parse.
         throw AppSettingsFormatError(std::string("Stored settings are not JSON: ") + e.what());
     }
     return fromData(data);

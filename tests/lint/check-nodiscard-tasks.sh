@@ -1,20 +1,36 @@
 #!/usr/bin/env bash
 # Every function that returns a task must be [[nodiscard]]: a task nobody awaits loses its
 # exception silently, so a call either awaits it or hands it to larko::runDetached.
+# Headers: every declaration carries the attribute. Sources: a definition either carries it or
+# defines a function whose header declaration does.
 set -euo pipefail
 root=${1:?source root}
-status=0
-while IFS= read -r -d '' file; do
-  # A declaration names the function right after the task type; qualified names (Foo::bar) are
-  # out-of-class definitions whose declaration carries the attribute.
-  awk -v file="$file" '
+task_decl='(^|[^:[:alnum:]_])QCoro::Task<[^;{]*>[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\('
+
+mapfile -d '' headers < <(find "$root/src" "$root/tools" -name '*.h' -print0 2>/dev/null)
+mapfile -d '' sources < <(find "$root/src" "$root/tools" -name '*.cpp' -print0 2>/dev/null)
+
+# Names declared [[nodiscard]] in some header.
+declared=$( ((${#headers[@]})) && awk -v re="$task_decl" '
     { line[NR] = $0 }
-    /(^|[^:[:alnum:]_])QCoro::Task<[^;{]*>[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*\(/ {
+    $0 ~ re && ($0 ~ /\[\[nodiscard\]\]/ || line[NR-1] ~ /\[\[nodiscard\]\][[:space:]]*$/) {
+      s = $0; sub(/\(.*/, "", s); n = split(s, w, /[[:space:]>]+/); print w[n]
+    }' "${headers[@]}" | sort -u | tr '\n' ' ')
+
+status=0
+check() { # file, 1 when a definition may rely on a header declaration
+  awk -v file="$1" -v relaxed="$2" -v re="$task_decl" -v declared=" $declared " '
+    { line[NR] = $0 }
+    $0 ~ re {
       if ($0 ~ /\[\[nodiscard\]\]/ || (NR > 1 && line[NR-1] ~ /\[\[nodiscard\]\][[:space:]]*$/)) next
+      s = $0; sub(/\(.*/, "", s); n = split(s, w, /[[:space:]>]+/)
+      if (relaxed && index(declared, " " w[n] " ")) next
       printf "%s:%d: task-returning function without [[nodiscard]]: %s\n", file, NR, $0
       bad = 1
     }
     END { exit bad }
-  ' "$file" || status=1
-done < <(find "$root/src" "$root/tools" \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null)
+  ' "$1"
+}
+for f in "${headers[@]}"; do check "$f" 0 || status=1; done
+for f in "${sources[@]}"; do check "$f" 1 || status=1; done
 exit $status

@@ -1,9 +1,34 @@
 import QtQuick
 import QtQuick.Window
+import Larko.Utils
+import Senvo.App
 
+// The client's one window. It exists from the first moment of start-up so that the first frame
+// comes early; the view tree fills it once the app-wide root is built.
 Window {
+    id: window
+
+    property AppCore appCore: null
+    property AppLoader loader: null
+
     width: 450
     height: 600
     visible: true
+    color: "transparent"
     title: ""
+
+    Loader {
+        anchors.fill: parent
+        active: window.appCore !== null && window.loader !== null
+        sourceComponent: MultiBlocProvider {
+            definers: window.appCore.blocDefiners
+
+            SettingsTranslucentContainer {
+                AppLoaderView {
+                    anchors.fill: parent
+                    loader: window.loader
+                }
+            }
+        }
+    }
 }

@@ -1,0 +1,55 @@
+#include "first_frame.h"
+
+#include "app_loader.h"
+#include "core/app_core.h"
+#include "startup.h"
+
+#include "larko_utils/async/detached.h"
+#include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Larko_UtilsPlugin)
+Q_IMPORT_QML_PLUGIN(Larko_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Senvo_AppPlugin)
+
+namespace {
+
+class NoWindowUtils final : public senvo::DesktopWindowUtils {
+    void initialize() override {}
+    void resize(double, double) override {}
+    void setWindowFloating(bool) override {}
+    void setBrightness(larko::Brightness) override {}
+    void enableWindowDrag() override {}
+    void minimize() override {}
+    void close() override {}
+};
+
+} // namespace
+
+// The client's start-up as main runs it, ending at the first frame that shows the chosen app.
+int main(int argc, char* argv[]) {
+    senvo::prepareProcess();
+    QGuiApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    auto* window = senvo::loadClientWindow(engine);
+    if (!window)
+        return 1;
+    NoWindowUtils windowUtils;
+    std::optional<senvo::RunningClient> client;
+    larko::runDetached(
+        [](QQuickWindow& w, senvo::DesktopWindowUtils& utils,
+           std::optional<senvo::RunningClient>& running) -> QCoro::Task<> {
+            running = co_await senvo::startClient(w, utils);
+            if (running->loader->choice() != senvo::AppLoader::Choice::Loading) {
+                exitOnNextFrame(w);
+                w.update();
+            }
+            QObject::connect(running->loader.get(), &senvo::AppLoader::choiceChanged, &w,
+                             [&w] { exitOnNextFrame(w); });
+        }(*window, windowUtils, client),
+        QStringLiteral("start-up"));
+    return app.exec();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "larko_utils/bloc/bloc_definer.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <qqmlintegration.h>
+
+#include <memory>
+
+namespace senvo {
+
+class AppCore;
+
+// The signed-in composition root, built anew each time the signed-in state is entered. When the
+// user signs out it is dropped and destroyed with its controllers, which end their
+// subscriptions (hotkeys, devices, database watches) as they go.
+class AuthenticatedCore : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by buildAuthenticatedCore")
+    Q_PROPERTY(QList<larko::BlocDefiner> blocDefiners READ blocDefiners CONSTANT)
+
+public:
+    AuthenticatedCore();
+    ~AuthenticatedCore() override;
+    larko::BlocDefiners blocDefiners() const;
+};
+
+[[nodiscard]] QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& appCore);
+
+} // namespace senvo

@@ -1,0 +1,43 @@
+import QtQuick
+import Senvo.App
+
+// Shows the app the loader chose; the old app goes when the choice changes.
+Item {
+    id: view
+
+    required property AppLoader loader
+
+    Component.onCompleted: loader.shown = true
+    Component.onDestruction: loader.shown = false
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: {
+            switch (view.loader.choice) {
+            case AppLoader.Login:
+                return loginApp
+            case AppLoader.Authenticated:
+                return authenticatedApp
+            default:
+                return loadingApp
+            }
+        }
+    }
+
+    Component {
+        id: loadingApp
+        LoadingApp {}
+    }
+    Component {
+        id: loginApp
+        LoginApp {
+            core: view.loader.loginCore
+        }
+    }
+    Component {
+        id: authenticatedApp
+        AuthenticatedApp {
+            core: view.loader.authenticatedCore
+        }
+    }
+}

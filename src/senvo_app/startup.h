@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace senvo {
+
+class AppCore;
+class AppLoader;
+class AutoUpdaterMenuChannel;
+class CrashReporter;
+class DesktopWindowUtils;
+class UpdateChecker;
+
+// What start-up leaves running for the rest of the process. Members go in reverse order, so the
+// network manager that the others use goes last.
+struct RunningClient {
+    RunningClient();
+    RunningClient(RunningClient&&) noexcept;
+    RunningClient& operator=(RunningClient&&) noexcept;
+    ~RunningClient();
+
+    std::unique_ptr<QNetworkAccessManager> network;
+    std::unique_ptr<UpdateChecker> updateChecker;
+    std::unique_ptr<AutoUpdaterMenuChannel> updaterMenu;
+    std::unique_ptr<CrashReporter> crashReporter;
+    std::unique_ptr<AppCore> appCore;
+    std::unique_ptr<AppLoader> loader;
+};
+
+// Process-wide settings that must be made before the application object exists.
+void prepareProcess();
+
+// Creates the client's window (empty until startClient fills it); null when it cannot be created.
+QQuickWindow* loadClientWindow(QQmlApplicationEngine& engine);
+
+// The client's start-up after the window exists, each step awaiting the previous one: window
+// preparation, update checker, the app-wide root, crash reporting, then the view tree inside
+// the window.
+[[nodiscard]] QCoro::Task<RunningClient> startClient(QQuickWindow& window, DesktopWindowUtils& windowUtils);
+
+} // namespace senvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <exception>
 #include <optional>
@@ -35,6 +36,16 @@ template <typename T> T runTask(QCoro::Task<T>&& task) {
             std::rethrow_exception(failure);
         return std::move(*result);
     }
+}
+
+// The message a task fails with; an empty text when it succeeds.
+template <typename T> QString failureOf(QCoro::Task<T>&& task) {
+    try {
+        runTask(std::move(task));
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
 }
 
 } // namespace senvo::testing

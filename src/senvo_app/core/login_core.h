@@ -10,8 +10,13 @@
 namespace senvo {
 
 class AppCore;
+class LoginBloc;
+class SenvoBackendBloc;
+class SignInEmailBloc;
+class SignUpEmailBloc;
 
-// The signed-out composition root, built anew each time the signed-out state is entered.
+// The signed-out composition root, built anew each time the signed-out state is entered:
+// the login controller and the two form controllers on it, in this order.
 class LoginCore : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -19,11 +24,25 @@ class LoginCore : public QObject {
     Q_PROPERTY(QList<larko::BlocDefiner> blocDefiners READ blocDefiners CONSTANT)
 
 public:
+    // Without a backend root there is nothing to sign in with: no controllers.
     LoginCore();
+    explicit LoginCore(SenvoBackendBloc& backend);
     ~LoginCore() override;
     larko::BlocDefiners blocDefiners() const;
+
+    LoginBloc* loginBloc() const { return loginBloc_.get(); }
+    SignInEmailBloc* signInEmailBloc() const { return signInEmailBloc_.get(); }
+    SignUpEmailBloc* signUpEmailBloc() const { return signUpEmailBloc_.get(); }
+
+private:
+    std::unique_ptr<LoginBloc> loginBloc_;
+    std::unique_ptr<SignInEmailBloc> signInEmailBloc_;
+    std::unique_ptr<SignUpEmailBloc> signUpEmailBloc_;
 };
 
+// The login controllers on the app's backend root.
+std::unique_ptr<LoginCore> buildLoginCore(SenvoBackendBloc& backend);
+// Until the app core holds the backend root, start-up builds a root without controllers.
 std::unique_ptr<LoginCore> buildLoginCore(AppCore& appCore);
 
 } // namespace senvo

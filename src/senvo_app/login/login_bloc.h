@@ -1,0 +1,71 @@
+#pragma once
+
+#include "login_error.h"
+#include "oauth2_redirect_server.h"
+
+#include "larko_utils/bloc/bloc_base.h"
+#include "larko_utils/bloc/bloc_provider.h"
+#include "larko_utils/data_subject/data_subject.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <qqmlintegration.h>
+
+#include <memory>
+
+namespace senvo {
+
+class SenvoAuthClient;
+class SenvoBackendBloc;
+
+namespace LoginStateNs {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(LoginState)
+// The pages of the login app, in this order: welcome, sign-in, registration, settings.
+enum class LoginState { overview, signInEmail, signUpEmail, settings };
+Q_ENUM_NS(LoginState)
+} // namespace LoginStateNs
+using LoginStateNs::LoginState;
+
+// Turns an e-mail sign-in, a registration or a single sign-on into a session and hands it to the
+// auth client, whose state change replaces the login app.
+class LoginBloc : public larko::BlocBase {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by buildLoginCore")
+    Q_PROPERTY(larko::ObservableValue* state READ stateValue CONSTANT)
+
+public:
+    // The provider the sign-on flow names at the backend.
+    static constexpr auto ssoProviderId = "vel";
+    static constexpr auto ssoFailedPrefix = "SSO sign-in failed: ";
+
+    explicit LoginBloc(SenvoBackendBloc& backend, QObject* parent = nullptr);
+    ~LoginBloc() override;
+
+    static LoginBloc* of(const QObject* context) { return larko::MultiBlocProvider::of<LoginBloc>(context); }
+
+    larko::DataSubject<LoginState> state{LoginState::overview};
+    larko::ObservableValue* stateValue() const { return state.observable(); }
+
+    Q_INVOKABLE void changeState(senvo::LoginState next) { state.add(next); }
+
+    [[nodiscard]] QCoro::Task<LoginResult> signInWithEmail(QString email, QString password);
+    [[nodiscard]] QCoro::Task<LoginResult> signUpWithEmail(QString email, QString name, QString password);
+    // Returns once the browser was asked to open the provider's page; the sign-in completes
+    // later, when the redirect reaches the loopback server.
+    [[nodiscard]] QCoro::Task<> signInWithSSO();
+    // Throws "Password reset email failed: …" when the backend rejects the request.
+    [[nodiscard]] QCoro::Task<> requestPasswordReset(QString email);
+
+    // The server of the running single sign-on attempt, if any.
+    const std::shared_ptr<OAuth2RedirectServer>& redirectServer() const { return redirectServer_; }
+
+private:
+    void forgetRedirectServer(const std::shared_ptr<OAuth2RedirectServer>& server);
+
+    SenvoBackendBloc& backend_;
+    std::shared_ptr<OAuth2RedirectServer> redirectServer_;
+};
+
+} // namespace senvo

@@ -51,17 +51,21 @@ QCoro::Task<RunningClient> startClient(QQuickWindow& window, DesktopWindowUtils&
     // go on without it after a short while (the user may have moved on to another application).
     if (!window.isActive()) {
         window.requestActivate();
-        co_await qCoro(&window, &QWindow::activeChanged, windowActivationTimeout);
+        auto activated = qCoro(&window, &QWindow::activeChanged, windowActivationTimeout);
+        co_await activated;
     }
     windowUtils.initialize();
 
     client.network = std::make_unique<QNetworkAccessManager>();
     client.updateChecker = std::make_unique<UpdateChecker>(
         *client.network, std::make_unique<QtRepeatingTimer>(), UpdateChecker::Options::fromBuild());
-    co_await initAutoUpdater(*client.updateChecker, QString::fromUtf8(build::updateFeedUrl));
+    // Named, not a temporary inside the co_await: g++ 12 destroys those twice.
+    const QString feedUrl = QString::fromUtf8(build::updateFeedUrl);
+    co_await initAutoUpdater(*client.updateChecker, feedUrl);
     client.updaterMenu = std::make_unique<AutoUpdaterMenuChannel>(*client.updateChecker);
 
-    client.appCore = co_await buildAppCore(AppPlatform{windowUtils});
+    const AppPlatform platform{windowUtils};
+    client.appCore = co_await buildAppCore(platform);
 
     // Needs the log message handler installed before it (main does that first).
     client.crashReporter = std::make_unique<CrashReporter>(*client.network, CrashReportingOptions::fromBuild());
@@ -71,7 +75,7 @@ QCoro::Task<RunningClient> startClient(QQuickWindow& window, DesktopWindowUtils&
     client.loader = std::make_unique<AppLoader>(
         core.sessionHolder(),
         AppLoader::Builders{
-            [&core] { return buildLoginCore(core); },
+            [&core] { return buildLoginCore(*core.backendBloc); },
             [&core] { return buildAuthenticatedCore(core); },
         },
         windowUtils);

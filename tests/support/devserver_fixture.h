@@ -37,12 +37,13 @@ struct RecordedRequest {
 // What the devserver does instead of answering normally, for the next `times` requests to `path`
 // (-1: until cleared): force a status (with reason phrase and body), wait, send a malformed or
 // huge body, or drop the connection.
+// Every field has a default so that designated initializers may name only what they script.
 struct Fault {
-    QString path;
-    std::optional<int> status;
-    QString reason;
-    std::optional<QByteArray> body;
-    QString bodyKind; // "malformed" or "huge"
+    QString path{};
+    std::optional<int> status{};
+    QString reason{};
+    std::optional<QByteArray> body{};
+    QString bodyKind{}; // "malformed" or "huge"
     qint64 hugeBytes = 0;
     int delayMs = 0;
     bool drop = false;

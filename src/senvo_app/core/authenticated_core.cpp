@@ -2,6 +2,7 @@
 
 #include "blocs/navigation_bloc.h"
 #include "core/app_core.h"
+#include "login/user_bloc.h"
 
 #include "senvo_db/src/db/storage/storage_provider_bloc.h"
 
@@ -10,10 +11,14 @@ namespace senvo {
 AuthenticatedCore::AuthenticatedCore() = default;
 AuthenticatedCore::~AuthenticatedCore() = default;
 
-larko::BlocDefiners AuthenticatedCore::blocDefiners() const { return {larko::BlocDefiner::of(navigationBloc.get())}; }
+larko::BlocDefiners AuthenticatedCore::blocDefiners() const {
+    return {larko::BlocDefiner::of(navigationBloc.get()), larko::BlocDefiner::of(userBloc.get())};
+}
 
 QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& appCore) {
     auto core = std::make_unique<AuthenticatedCore>();
+    // Loads the user and the user's settings without holding the build.
+    core->userBloc = std::make_unique<UserBloc>(*appCore.backendBloc);
     // Sizes the window for the home page before the signed-in app is shown.
     core->navigationBloc = std::make_unique<NavigationBloc>(*appCore.appSettingsBloc, appCore.platform.window);
     // Every signed-in run starts with an empty history and its own app session.

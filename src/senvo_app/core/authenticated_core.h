@@ -13,6 +13,7 @@ namespace senvo {
 
 class AppCore;
 class NavigationBloc;
+class UserBloc;
 
 // The signed-in composition root, built anew each time the signed-in state is entered. When the
 // user signs out it is dropped and destroyed with its controllers, which end their
@@ -28,6 +29,7 @@ public:
     ~AuthenticatedCore() override;
     larko::BlocDefiners blocDefiners() const;
 
+    std::unique_ptr<UserBloc> userBloc;
     std::unique_ptr<NavigationBloc> navigationBloc;
     // This run's database, app session and recording files.
     SignedInStorage storage;

@@ -27,6 +27,4 @@ larko::BlocDefiners LoginCore::blocDefiners() const {
 
 std::unique_ptr<LoginCore> buildLoginCore(SenvoBackendBloc& backend) { return std::make_unique<LoginCore>(backend); }
 
-std::unique_ptr<LoginCore> buildLoginCore(AppCore&) { return std::make_unique<LoginCore>(); }
-
 } // namespace senvo

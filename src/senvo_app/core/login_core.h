@@ -42,7 +42,5 @@ private:
 
 // The login controllers on the app's backend root.
 std::unique_ptr<LoginCore> buildLoginCore(SenvoBackendBloc& backend);
-// Until the app core holds the backend root, start-up builds a root without controllers.
-std::unique_ptr<LoginCore> buildLoginCore(AppCore& appCore);
 
 } // namespace senvo

@@ -1,4 +1,4 @@
-#include "memory_key_value_store.h"
+#include "fakes/memory_key_value_store.h"
 #include "support/devserver_fixture.h"
 #include "support/toasts.h"
 #include "support/wait_for.h"

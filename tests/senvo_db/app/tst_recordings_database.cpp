@@ -2,7 +2,7 @@
 #include "db/app/app_sessions_dao.h"
 #include "db/app/db_utils.h"
 #include "db/app/recordings_dao.h"
-#include "../common/await_task.h"
+#include "../../support/wait_for.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -67,7 +67,7 @@ class RecordingsDatabaseTest : public QObject {
 
     QString dbPath() const { return dir->filePath(QStringLiteral("test.sqlite")); }
 
-    AppSession newSession() { return testing::await(db->appSessionsDao().insertAppSession()); }
+    AppSession newSession() { return testing::runTask(db->appSessionsDao().insertAppSession()); }
 
 private slots:
     void init() {
@@ -123,7 +123,7 @@ private slots:
     }
 
     void foreignKeysAreOnForTheConnection() {
-        const int on = testing::await(db->connection().read<int>(
+        const int on = testing::runTask(db->connection().read<int>(
             [](SQLite::Database& d) { return d.execAndGet("PRAGMA foreign_keys").getInt(); }));
         QCOMPARE(on, 1);
         const QString error = errorOf(db->recordingsDao().insertRecording(entry(AppSessionId{4242})));
@@ -155,7 +155,7 @@ private slots:
     void insertFillsDefaultsAndReturnsTheStoredRow() {
         const auto session = newSession();
         const qint64 before = QDateTime::currentSecsSinceEpoch();
-        const Recording stored = testing::await(db->recordingsDao().insertRecording(entry(session.id)));
+        const Recording stored = testing::runTask(db->recordingsDao().insertRecording(entry(session.id)));
         QVERIFY(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
                     .match(stored.id.value)
                     .hasMatch());
@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(stored.editedText, std::nullopt);
         QVERIFY(stored.createdAt.toSecsSinceEpoch() >= before);
         QCOMPARE(stored.createdAt, stored.updatedAt);
-        QCOMPARE(testing::await(db->recordingsDao().getRecording(stored.id)), std::optional(stored));
+        QCOMPARE(testing::runTask(db->recordingsDao().getRecording(stored.id)), std::optional(stored));
     }
 
     void missingRequiredColumnFailsBeforeAnySql_data() {
@@ -193,7 +193,7 @@ private slots:
         auto e = entry(session.id);
         e.duration = 1'234'567us;
         e.createdAt = QDateTime::fromMSecsSinceEpoch(1'700'000'000'999);
-        const Recording stored = testing::await(db->recordingsDao().insertRecording(e));
+        const Recording stored = testing::runTask(db->recordingsDao().insertRecording(e));
         QCOMPARE(stored.duration, std::chrono::microseconds(1'234'000));
         QCOMPARE(stored.createdAt.toMSecsSinceEpoch(), 1'700'000'000'000);
     }
@@ -203,15 +203,15 @@ private slots:
         auto e = entry(session.id);
         e.createdAt = QDateTime::fromSecsSinceEpoch(1000);
         e.updatedAt = QDateTime::fromSecsSinceEpoch(1000);
-        const Recording original = testing::await(db->recordingsDao().insertRecording(e));
+        const Recording original = testing::runTask(db->recordingsDao().insertRecording(e));
 
         RecordingsTableCompanion change;
         change.id = original.id;
         change.editedText = std::optional<QString>(QString());
         change.updatedAt = QDateTime::fromSecsSinceEpoch(5); // replaced by now
-        QCOMPARE(testing::await(db->recordingsDao().updateRecording(change)), 1);
+        QCOMPARE(testing::runTask(db->recordingsDao().updateRecording(change)), 1);
 
-        const Recording updated = *testing::await(db->recordingsDao().getRecording(original.id));
+        const Recording updated = *testing::runTask(db->recordingsDao().getRecording(original.id));
         QCOMPARE(updated.editedText, std::optional<QString>(QString()));
         // An empty edit is shown as empty, not as the generated text.
         QCOMPARE(updated.displayText(), QString());
@@ -227,9 +227,9 @@ private slots:
         RecordingsTableCompanion byId;
         byId.id = RecordingId{QStringLiteral("missing")};
         byId.model = QStringLiteral("m");
-        QCOMPARE(testing::await(dao.getRecording(*byId.id)), std::nullopt);
-        QCOMPARE(testing::await(dao.updateRecording(byId)), 0);
-        QCOMPARE(testing::await(dao.deleteRecording(byId)), 0);
+        QCOMPARE(testing::runTask(dao.getRecording(*byId.id)), std::nullopt);
+        QCOMPARE(testing::runTask(dao.updateRecording(byId)), 0);
+        QCOMPARE(testing::runTask(dao.deleteRecording(byId)), 0);
         QVERIFY(errorOf(dao.updateRecording(RecordingsTableCompanion{})).contains("without its id"));
     }
 
@@ -243,11 +243,11 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QString, expected);
         const auto session = newSession();
-        const Recording r = testing::await(db->recordingsDao().insertRecording(entry(session.id)));
+        const Recording r = testing::runTask(db->recordingsDao().insertRecording(entry(session.id)));
         Recorder<std::vector<Recording>> watched(db->recordingsDao().streamRecordings());
         QTRY_COMPARE(watched.values.size(), std::size_t(1));
 
-        testing::await(db->connection().write<void>({"recordings"}, [column](SQLite::Database& d) {
+        testing::runTask(db->connection().write<void>({"recordings"}, [column](SQLite::Database& d) {
             d.exec("UPDATE recordings SET " + column.toStdString() + " = 'archived'");
         }));
         QVERIFY(errorOf(db->recordingsDao().getRecording(r.id)).contains(expected));
@@ -264,11 +264,11 @@ private slots:
         const auto session = newSession();
         // Rolled back by SQLite: no notification.
         QVERIFY(!errorOf(dao.insertRecording(entry(AppSessionId{999}))).isEmpty());
-        const Recording first = testing::await(dao.insertRecording(entry(session.id)));
+        const Recording first = testing::runTask(dao.insertRecording(entry(session.id)));
         QTRY_COMPARE(all.values.size(), std::size_t(2));
         QCOMPARE(all.values[1], std::vector<Recording>{first});
 
-        testing::await(dao.deleteAllRecordings());
+        testing::runTask(dao.deleteAllRecordings());
         QTRY_COMPARE(all.values.size(), std::size_t(3));
         QVERIFY(all.values[2].empty());
         QVERIFY(all.errors.isEmpty());
@@ -282,7 +282,7 @@ private slots:
             auto e = entry(s);
             e.id = RecordingId{QString::fromLatin1(id)};
             e.createdAt = QDateTime::fromSecsSinceEpoch(secs);
-            return testing::await(dao.insertRecording(e));
+            return testing::runTask(dao.insertRecording(e));
         };
         at(s1.id, 300, "c");
         at(s2.id, 200, "b");
@@ -298,14 +298,14 @@ private slots:
     void watchedRowEmitsNothingAfterDeletion() {
         auto& dao = db->recordingsDao();
         const auto session = newSession();
-        const Recording r = testing::await(dao.insertRecording(entry(session.id)));
+        const Recording r = testing::runTask(dao.insertRecording(entry(session.id)));
         Recorder<std::optional<Recording>> row(dao.streamRecording(r.id));
         QTRY_COMPARE(row.values.size(), std::size_t(1));
         QCOMPARE(row.values[0], std::optional(r));
 
         RecordingsTableCompanion byId;
         byId.id = r.id;
-        QCOMPARE(testing::await(dao.deleteRecording(byId)), 1);
+        QCOMPARE(testing::runTask(dao.deleteRecording(byId)), 1);
         QTRY_COMPARE(row.values.size(), std::size_t(2));
         QCOMPARE(row.values[1], std::nullopt);
     }
@@ -330,7 +330,7 @@ private slots:
         // Issued before closing: still runs and completes its caller.
         auto pending = dao.insertRecording(entry(session.id));
         db->connection().close();
-        QCOMPARE(testing::await(std::move(pending)).sessionId, session.id);
+        QCOMPARE(testing::runTask(std::move(pending)).sessionId, session.id);
         QVERIFY(open.done);
         QVERIFY(!cancelled.done);
         QCOMPARE(cancelled.values.size(), std::size_t(1));
@@ -342,7 +342,7 @@ private slots:
         const auto a = newSession();
         const auto b = newSession();
         QVERIFY(b.id.value > a.id.value);
-        testing::await(db->connection().write<void>({"app_sessions"}, [](SQLite::Database& d) {
+        testing::runTask(db->connection().write<void>({"app_sessions"}, [](SQLite::Database& d) {
             d.exec("DELETE FROM app_sessions");
         }));
         QVERIFY(newSession().id.value > b.id.value);
@@ -353,7 +353,7 @@ private slots:
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         QCOMPARE(connection->path(), QDir(documents).filePath("app_db_test.sqlite"));
         AppDatabase opened(connection);
-        testing::await(opened.appSessionsDao().insertAppSession());
+        testing::runTask(opened.appSessionsDao().insertAppSession());
         QVERIFY(QFile::exists(connection->path()));
         QVERIFY(QDir(DbUtils::sqliteTemporaryDirectory()).exists());
         QCOMPARE(QString::fromUtf8(sqlite3_temp_directory),

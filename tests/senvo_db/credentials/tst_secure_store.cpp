@@ -3,7 +3,7 @@
 #include "db/credentials_store/legacy_session.h"
 #include "db/credentials_store/secure_key_value_store.h"
 #include "larko_utils/store/preferences_key_value_store.h"
-#include "../common/await_task.h"
+#include "../../support/wait_for.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -31,34 +31,34 @@ private slots:
         secure = std::make_unique<SecureKeyValueStore>(service, prefix);
         legacy = std::make_unique<larko::PreferencesKeyValueStore>(prefix);
         for (const char* key : {"senvo_auth_session", "credential_senvo_auth_session", "k"})
-            testing::await(secure->removeValue(QString::fromLatin1(key)));
+            testing::runTask(secure->removeValue(QString::fromLatin1(key)));
         QSettings().clear();
     }
 
     void writeReadOverwriteDelete() {
-        QCOMPARE(testing::await(secure->containsKey("k")), false);
-        QCOMPARE(testing::await(secure->getString("k")), std::nullopt);
-        testing::await(secure->setString("k", "first ünïcode"));
-        QCOMPARE(testing::await(secure->containsKey("k")), true);
-        QCOMPARE(testing::await(secure->getString("k")), std::optional<QString>("first ünïcode"));
-        testing::await(secure->setString("k", ""));
-        QCOMPARE(testing::await(secure->getString("k")), std::optional<QString>(""));
-        testing::await(secure->removeValue("k"));
-        QCOMPARE(testing::await(secure->getString("k")), std::nullopt);
+        QCOMPARE(testing::runTask(secure->containsKey("k")), false);
+        QCOMPARE(testing::runTask(secure->getString("k")), std::nullopt);
+        testing::runTask(secure->setString("k", "first ünïcode"));
+        QCOMPARE(testing::runTask(secure->containsKey("k")), true);
+        QCOMPARE(testing::runTask(secure->getString("k")), std::optional<QString>("first ünïcode"));
+        testing::runTask(secure->setString("k", ""));
+        QCOMPARE(testing::runTask(secure->getString("k")), std::optional<QString>(""));
+        testing::runTask(secure->removeValue("k"));
+        QCOMPARE(testing::runTask(secure->getString("k")), std::nullopt);
         // The prefix is part of the stored key: another prefix does not see the entry.
-        testing::await(secure->setString("k", "v"));
+        testing::runTask(secure->setString("k", "v"));
         SecureKeyValueStore other(service, QStringLiteral("senvo_app_credentials_v2"));
-        QCOMPARE(testing::await(other.containsKey("k")), false);
+        QCOMPARE(testing::runTask(other.containsKey("k")), false);
     }
 
     void credentialsBlocUsesTheSessionKey() {
         CredentialsBloc credentials(*secure);
-        testing::await(credentials.writeValue("{\"token\":\"t\"}"));
-        QCOMPARE(testing::await(secure->getString("credential_senvo_auth_session")),
+        testing::runTask(credentials.writeValue("{\"token\":\"t\"}"));
+        QCOMPARE(testing::runTask(secure->getString("credential_senvo_auth_session")),
                  std::optional<QString>("{\"token\":\"t\"}"));
-        QCOMPARE(testing::await(credentials.readValue()), std::optional<QString>("{\"token\":\"t\"}"));
-        testing::await(credentials.removeValue());
-        QCOMPARE(testing::await(credentials.readValue()), std::nullopt);
+        QCOMPARE(testing::runTask(credentials.readValue()), std::optional<QString>("{\"token\":\"t\"}"));
+        testing::runTask(credentials.removeValue());
+        QCOMPARE(testing::runTask(credentials.readValue()), std::nullopt);
     }
 
     // Which stores hold a session before the move, and what the move does.
@@ -76,23 +76,23 @@ private slots:
         QFETCH(QString, secureKeyTaken);
         QFETCH(bool, moved);
         if (legacyStored)
-            testing::await(legacy->setString("senvo_auth_session", "old-session"));
+            testing::runTask(legacy->setString("senvo_auth_session", "old-session"));
         if (!secureKeyTaken.isEmpty())
-            testing::await(secure->setString(secureKeyTaken, "secure-session"));
+            testing::runTask(secure->setString(secureKeyTaken, "secure-session"));
 
-        QCOMPARE(testing::await(moveLegacySession(*secure, *legacy)), moved);
+        QCOMPARE(testing::runTask(moveLegacySession(*secure, *legacy)), moved);
 
-        const auto restored = testing::await(CredentialsBloc(*secure).readValue());
+        const auto restored = testing::runTask(CredentialsBloc(*secure).readValue());
         if (moved) {
             // Where the session keeper reads it at this very start.
             QCOMPARE(restored, std::optional<QString>("old-session"));
-            QCOMPARE(testing::await(legacy->getString("senvo_auth_session")), std::nullopt);
-            QCOMPARE(testing::await(secure->getString("senvo_auth_session")), std::nullopt);
+            QCOMPARE(testing::runTask(legacy->getString("senvo_auth_session")), std::nullopt);
+            QCOMPARE(testing::runTask(secure->getString("senvo_auth_session")), std::nullopt);
         } else {
-            QCOMPARE(testing::await(legacy->getString("senvo_auth_session")),
+            QCOMPARE(testing::runTask(legacy->getString("senvo_auth_session")),
                      legacyStored ? std::optional<QString>("old-session") : std::nullopt);
             if (!secureKeyTaken.isEmpty())
-                QCOMPARE(testing::await(secure->getString(secureKeyTaken)), std::optional<QString>("secure-session"));
+                QCOMPARE(testing::runTask(secure->getString(secureKeyTaken)), std::optional<QString>("secure-session"));
         }
     }
 };

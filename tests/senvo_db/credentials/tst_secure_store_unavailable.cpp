@@ -2,7 +2,7 @@
 #include "db/credentials_store/legacy_session.h"
 #include "db/credentials_store/secure_key_value_store.h"
 #include "larko_utils/store/preferences_key_value_store.h"
-#include "../common/await_task.h"
+#include "../../support/wait_for.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -35,9 +35,9 @@ private slots:
     void legacySessionStaysWhenTheSecureStoreIsUnreachable() {
         SecureKeyValueStore secure(QStringLiteral("Senvo tests"), QStringLiteral("senvo_app_credentials_v1"));
         larko::PreferencesKeyValueStore legacy(QStringLiteral("senvo_app_credentials_v1"));
-        testing::await(legacy.setString("senvo_auth_session", "old-session"));
+        testing::runTask(legacy.setString("senvo_auth_session", "old-session"));
         QVERIFY(!testing::failureOf(moveLegacySession(secure, legacy)).isEmpty());
-        QCOMPARE(testing::await(legacy.getString("senvo_auth_session")), std::optional<QString>("old-session"));
+        QCOMPARE(testing::runTask(legacy.getString("senvo_auth_session")), std::optional<QString>("old-session"));
     }
 };
 

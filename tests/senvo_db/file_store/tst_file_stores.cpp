@@ -1,6 +1,6 @@
 #include "db/recording_file_store/recording_file_store.h"
 #include "larko_utils/store/io_file_store.h"
-#include "../common/await_task.h"
+#include "../../support/wait_for.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,18 +31,18 @@ private slots:
 
     void operationsAndTheirFailures() {
         writeFile("a/b.bin", QByteArray("\x00\x01\x02", 3));
-        QCOMPARE(testing::await(store->readFileBinary("a/b.bin")), QByteArray("\x00\x01\x02", 3));
+        QCOMPARE(testing::runTask(store->readFileBinary("a/b.bin")), QByteArray("\x00\x01\x02", 3));
         QVERIFY(testing::failureOf(store->readFileBinary("a/missing.bin")).contains("no such file"));
 
-        testing::await(store->deleteFile("a/b.bin"));
+        testing::runTask(store->deleteFile("a/b.bin"));
         QVERIFY(!QFile::exists(base() + "/a/b.bin"));
         QVERIFY(testing::failureOf(store->deleteFile("a/b.bin")).contains("no such file"));
 
-        testing::await(store->createFolderRecursively("x/y/z"));
-        testing::await(store->createFolderRecursively("x/y/z"));
+        testing::runTask(store->createFolderRecursively("x/y/z"));
+        testing::runTask(store->createFolderRecursively("x/y/z"));
         QVERIFY(QDir(base() + "/x/y/z").exists());
         writeFile("x/y/z/f", "1");
-        testing::await(store->deleteFolder("x"));
+        testing::runTask(store->deleteFolder("x"));
         QVERIFY(!QDir(base() + "/x").exists());
         QVERIFY(testing::failureOf(store->deleteFolder("x")).contains("no such folder"));
     }
@@ -82,25 +82,25 @@ private slots:
         RecordingFileStore recordings(store);
         const RecordingFileReference ref{RecordingId{"3f1d2c4e-0000-4000-8000-000000000001"}, type};
         // No file needed: the path is computed, not looked up.
-        QCOMPARE(testing::await(recordings.getRecordingPath(ref)), base() + "/recordings/" + fileName);
+        QCOMPARE(testing::runTask(recordings.getRecordingPath(ref)), base() + "/recordings/" + fileName);
     }
 
     void recordingFolderLifecycle() {
         RecordingFileStore recordings(store);
         // Missing folder: completes normally.
-        testing::await(recordings.deleteAllFiles());
-        testing::await(recordings.createDirectory());
-        testing::await(recordings.createDirectory());
+        testing::runTask(recordings.deleteAllFiles());
+        testing::runTask(recordings.createDirectory());
+        testing::runTask(recordings.createDirectory());
         const RecordingFileReference flac{RecordingId{"r1"}, RecordingFileType::flac};
         const RecordingFileReference wav{RecordingId{"r1"}, RecordingFileType::wav};
         writeFile("recordings/r1.flac", "audio");
-        QCOMPARE(testing::await(recordings.readFileBinary(flac)), QByteArray("audio"));
+        QCOMPARE(testing::runTask(recordings.readFileBinary(flac)), QByteArray("audio"));
         QVERIFY(!testing::failureOf(recordings.readFileBinary(wav)).isEmpty());
-        testing::await(recordings.deleteRecording(flac));
+        testing::runTask(recordings.deleteRecording(flac));
         QVERIFY(!testing::failureOf(recordings.deleteRecording(flac)).isEmpty());
 
         writeFile("recordings/r2.flac", "audio");
-        testing::await(recordings.deleteAllFiles());
+        testing::runTask(recordings.deleteAllFiles());
         QVERIFY(!QDir(base() + "/recordings").exists());
     }
 

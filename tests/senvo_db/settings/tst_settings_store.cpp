@@ -1,7 +1,7 @@
 #include "db/app_settings/app_settings_bloc.h"
 #include "larko_utils/async/uncaught_errors.h"
 #include "larko_utils/store/preferences_key_value_store.h"
-#include "../common/await_task.h"
+#include "../../support/wait_for.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -47,14 +47,14 @@ private slots:
     void preferenceStorePrefixRules() {
         larko::PreferencesKeyValueStore prefixed(QStringLiteral("senvo_app_credentials_v1"));
         larko::PreferencesKeyValueStore plain;
-        testing::await(prefixed.setString("senvo_auth_session", "legacy"));
-        testing::await(plain.setString("bare", "value"));
+        testing::runTask(prefixed.setString("senvo_auth_session", "legacy"));
+        testing::runTask(plain.setString("bare", "value"));
         QCOMPARE(QSettings().value("senvo_app_credentials_v1.senvo_auth_session").toString(), QStringLiteral("legacy"));
         QCOMPARE(QSettings().value("bare").toString(), QStringLiteral("value"));
-        QCOMPARE(testing::await(plain.getString("senvo_app_credentials_v1.senvo_auth_session")),
+        QCOMPARE(testing::runTask(plain.getString("senvo_app_credentials_v1.senvo_auth_session")),
                  std::optional<QString>("legacy"));
-        testing::await(prefixed.removeValue("senvo_auth_session"));
-        QCOMPARE(testing::await(prefixed.getString("senvo_auth_session")), std::nullopt);
+        testing::runTask(prefixed.removeValue("senvo_auth_session"));
+        QCOMPARE(testing::runTask(prefixed.getString("senvo_auth_session")), std::nullopt);
         QVERIFY(!QSettings().contains("senvo_app_credentials_v1.senvo_auth_session"));
     }
 
@@ -100,7 +100,7 @@ private slots:
         larko::PreferencesKeyValueStore store(QStringLiteral("senvo_app_settings_v1"));
         AppSettingsBloc bloc(store);
         QCoreApplication::processEvents();
-        testing::await(bloc.updateAppSettingsBuilder(
+        testing::runTask(bloc.updateAppSettingsBuilder(
             [](const AppSettings& s) { return s.copyWith({.floating = true, .hotkeys = std::vector<LogicalKey>{}}); }));
         QCOMPARE(bloc.appSettings.value()->floating, true);
         const QString stored = QSettings().value(settingsKey).toString();

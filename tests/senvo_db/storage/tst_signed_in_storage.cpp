@@ -1,7 +1,7 @@
 #include "db/app/app_sessions_dao.h"
 #include "db/app/recordings_dao.h"
 #include "db/storage/signed_in_storage.h"
-#include "../common/await_task.h"
+#include "../../support/wait_for.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,26 +32,26 @@ private slots:
         auto provider = StorageProviderBloc::create(support.path());
         std::vector<AppSession> sessions;
         for (int start = 0; start < 2; ++start) {
-            SignedInStorage storage = testing::await(prepareSignedInStorage(*provider));
+            SignedInStorage storage = testing::runTask(prepareSignedInStorage(*provider));
             sessions.push_back(storage.appSession);
             const QString folder = support.filePath("recording_file_store/recordings");
             QVERIFY(QDir(folder).exists());
             QVERIFY(QDir(folder).isEmpty());
-            QVERIFY(testing::await(storage.database->recordingsDao().getRecording(RecordingId{"kept"})) == std::nullopt);
+            QVERIFY(testing::runTask(storage.database->recordingsDao().getRecording(RecordingId{"kept"})) == std::nullopt);
 
             // What the run leaves behind for the next start to wipe.
             const auto entry = RecordingsTableCompanion::insert(
                 CloudRecordingId{"kept"}, storage.appSession.id, "m", "text", RecordingStatus::waiting,
                 RecordingFileType::flac, 1s, RecordingId{"kept"});
-            testing::await(storage.database->recordingsDao().insertRecording(entry));
-            const QString file = testing::await(storage.recordingFileStore->getRecordingPath({RecordingId{"kept"}, RecordingFileType::flac}));
+            testing::runTask(storage.database->recordingsDao().insertRecording(entry));
+            const QString file = testing::runTask(storage.recordingFileStore->getRecordingPath({RecordingId{"kept"}, RecordingFileType::flac}));
             QFile audio(file);
             QVERIFY(audio.open(QIODevice::WriteOnly));
             audio.write("flac");
         }
         QVERIFY(sessions[1].id.value > sessions[0].id.value);
 
-        SignedInStorage third = testing::await(prepareSignedInStorage(*provider));
+        SignedInStorage third = testing::runTask(prepareSignedInStorage(*provider));
         SQLite::Database raw(third.database->connection().path().toStdString());
         QCOMPARE(raw.execAndGet("SELECT COUNT(*) FROM recordings").getInt(), 0);
         QCOMPARE(raw.execAndGet("SELECT COUNT(*) FROM app_sessions").getInt(), 3);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../../support/wait_for.h"
+
 #include <QCoro/QCoroTask>
 #include <QByteArray>
 #include <QString>
@@ -36,27 +38,7 @@ inline DecodedAudio decodeFile(const QString& path) {
     return audio;
 }
 
-// QCoro::waitFor never returns when the task throws (QCoro 0.8); this one rethrows instead.
-inline void await(QCoro::Task<> task) {
-    std::exception_ptr error;
-    QCoro::waitFor([](QCoro::Task<> t, std::exception_ptr& e) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            e = std::current_exception();
-        }
-    }(std::move(task), error));
-    if (error)
-        std::rethrow_exception(error);
-}
-
-template <typename T> T await(QCoro::Task<T> task) {
-    std::optional<T> result;
-    await([](QCoro::Task<T> t, std::optional<T>& r) -> QCoro::Task<> {
-        r = co_await std::move(t);
-    }(std::move(task), result));
-    return std::move(*result);
-}
+using senvo::testing::runTask;
 
 // Deterministic, loud, never-silent 16-bit noise.
 inline std::vector<std::int16_t> noise(std::size_t count, std::uint32_t seed = 12345) {

@@ -15,7 +15,7 @@
 #include <algorithm>
 
 using namespace std::chrono_literals;
-using senvo::test::await;
+using senvo::test::runTask;
 using senvo::test::decodeFile;
 
 namespace {
@@ -88,7 +88,7 @@ class AudioCaptureTest : public QObject {
         const senvo::AudioInputDevice headset{"usb_mic", "USB_Mic"};
         QElapsedTimer waited;
         waited.start();
-        while (!await(recorder.listInputDevices()).contains(headset) && waited.elapsed() < 5000)
+        while (!runTask(recorder.listInputDevices()).contains(headset) && waited.elapsed() < 5000)
             QTest::qWait(20);
         return headset;
     }
@@ -117,7 +117,7 @@ private slots:
 
     void listsTheVirtualMicrophoneWithItsDescription() {
         auto recorder = newRecorder();
-        const auto devices = await(recorder->listInputDevices());
+        const auto devices = runTask(recorder->listInputDevices());
         QVERIFY2(devices.contains(virtualMicrophone()), qPrintable(QString::number(devices.size())));
         QVERIFY(devices.contains(pipeMicrophone()));
     }
@@ -128,7 +128,7 @@ private slots:
         LevelLog levels(*recorder);
         const QString file = path("speech.flac");
 
-        await(recorder->start(file, senvo::AudioEncoder::flac, virtualMicrophone()));
+        runTask(recorder->start(file, senvo::AudioEncoder::flac, virtualMicrophone()));
         QElapsedTimer capture;
         capture.start();
         QTRY_VERIFY(levels.readings.size() >= 4);
@@ -137,7 +137,7 @@ private slots:
         const auto speechTo = levels.readings.size();
         QTRY_VERIFY(levels.readings.size() >= speechTo + 4);
         const double captured = capture.elapsed() / 1000.0;
-        const auto path = await(recorder->stop());
+        const auto path = runTask(recorder->stop());
 
         QCOMPARE(path, std::optional<QString>(file));
         const auto audio = decodeFile(file);
@@ -161,7 +161,7 @@ private slots:
         const auto pcm = senvo::test::noise(16000);
         const QString file = path("pipe.flac");
 
-        await(recorder->start(file, senvo::AudioEncoder::flac, pipeMicrophone()));
+        runTask(recorder->start(file, senvo::AudioEncoder::flac, pipeMicrophone()));
         QFile fifo(env("SENVO_PIPE_FIFO"));
         QVERIFY(fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const auto bytes = qint64(pcm.size() * sizeof(std::int16_t));
@@ -172,7 +172,7 @@ private slots:
                                      std::any_of(levels.readings.begin(), levels.readings.end(),
                                                  [](double r) { return r > -10.0; }),
                                  10000);
-        QVERIFY(await(recorder->stop()).has_value());
+        QVERIFY(runTask(recorder->stop()).has_value());
 
         const auto recorded = decodeFile(file).samples;
         const auto found = std::search(recorded.begin(), recorded.end(), pcm.begin(), pcm.end());
@@ -182,12 +182,12 @@ private slots:
     // A second capture on the kept source holds nothing of what was played between the two.
     void preWarmedAndReusedSourcesRecordOnlyTheirOwnCapture() {
         auto recorder = newRecorder();
-        await(recorder->preWarm(virtualMicrophone()));
+        runTask(recorder->preWarm(virtualMicrophone()));
         for (const QString name : {"warm1.flac", "warm2.flac"}) {
             LevelLog levels(*recorder);
-            await(recorder->start(path(name), senvo::AudioEncoder::flac, virtualMicrophone()));
+            runTask(recorder->start(path(name), senvo::AudioEncoder::flac, virtualMicrophone()));
             QTRY_VERIFY(levels.readings.size() >= 6);
-            QCOMPARE(await(recorder->stop()), std::optional<QString>(path(name)));
+            QCOMPARE(runTask(recorder->stop()), std::optional<QString>(path(name)));
             speak(); // while the source is kept, corked
         }
         for (const QString name : {"warm1.flac", "warm2.flac"}) {
@@ -203,11 +203,11 @@ private slots:
     // (filter.want, or the "phone" role); the capture asks for none and takes the input unscaled.
     void captureAsksTheServerForNoProcessing() {
         auto recorder = newRecorder();
-        await(recorder->start(path("plain.flac"), senvo::AudioEncoder::flac, virtualMicrophone()));
+        runTask(recorder->start(path("plain.flac"), senvo::AudioEncoder::flac, virtualMicrophone()));
         QProcess pactl;
         pactl.start("pactl", {"list", "source-outputs"});
         QVERIFY(pactl.waitForFinished());
-        await(recorder->stop());
+        runTask(recorder->stop());
 
         const auto pid = QString("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
         const auto outputs = QString::fromUtf8(pactl.readAllStandardOutput()).split("Source Output #");
@@ -224,7 +224,7 @@ private slots:
         const auto headset = plugHeadset(*recorder);
         LevelLog levels(*recorder);
         const QString file = path("moved.flac");
-        await(recorder->start(file, senvo::AudioEncoder::flac, headset));
+        runTask(recorder->start(file, senvo::AudioEncoder::flac, headset));
         QElapsedTimer capture;
         capture.start();
         QTRY_VERIFY(levels.readings.size() >= 4);
@@ -232,7 +232,7 @@ private slots:
         const auto unplugged = levels.readings.size();
         speak(); // into the default input
         const double captured = capture.elapsed() / 1000.0;
-        const auto path = await(recorder->stop());
+        const auto path = runTask(recorder->stop());
 
         QCOMPARE(path, std::optional<QString>(file));
         QCOMPARE(levels.errors, 0);
@@ -245,7 +245,7 @@ private slots:
 
     void stopWithoutCaptureWritesNothing() {
         auto recorder = newRecorder();
-        QCOMPARE(await(recorder->stop()), std::nullopt);
+        QCOMPARE(runTask(recorder->stop()), std::nullopt);
     }
 
     // A microphone listed a moment ago and unplugged before the start.
@@ -255,16 +255,16 @@ private slots:
         unplugHeadset();
         const QString file = path("unplugged.flac");
         try {
-            await(recorder->start(file, senvo::AudioEncoder::flac, headset));
+            runTask(recorder->start(file, senvo::AudioEncoder::flac, headset));
             QFAIL("the start succeeded on a device that is gone");
         } catch (const std::exception& e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains("USB_Mic"), e.what());
         }
         QVERIFY(!QFile::exists(file));
-        QCOMPARE(await(recorder->stop()), std::nullopt);
+        QCOMPARE(runTask(recorder->stop()), std::nullopt);
         // The recorder is still usable on another device.
-        await(recorder->start(file, senvo::AudioEncoder::flac, virtualMicrophone()));
-        QVERIFY(await(recorder->stop()).has_value());
+        runTask(recorder->start(file, senvo::AudioEncoder::flac, virtualMicrophone()));
+        QVERIFY(runTask(recorder->stop()).has_value());
     }
 };
 

@@ -12,7 +12,7 @@
 #include <csignal>
 
 using namespace std::chrono_literals;
-using senvo::test::await;
+using senvo::test::runTask;
 
 class AudioServerLossTest : public QObject {
     Q_OBJECT
@@ -35,8 +35,8 @@ private slots:
             });
 
         // A pre-warmed source on another microphone dies with the server as well.
-        await(recorder.preWarm({qEnvironmentVariable("SENVO_PIPE_SOURCE"), qEnvironmentVariable("SENVO_PIPE_DESCRIPTION")}));
-        await(recorder.start(file, senvo::AudioEncoder::flac, std::nullopt));
+        runTask(recorder.preWarm({qEnvironmentVariable("SENVO_PIPE_SOURCE"), qEnvironmentVariable("SENVO_PIPE_DESCRIPTION")}));
+        runTask(recorder.start(file, senvo::AudioEncoder::flac, std::nullopt));
         QTRY_VERIFY(readings >= 6);
         const pid_t server = qEnvironmentVariableIntValue("SENVO_PULSE_PID");
         QVERIFY(server > 0);
@@ -45,7 +45,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!streamError.isEmpty(), 10000);
         QVERIFY2(streamError.contains(file), qPrintable(streamError));
         try {
-            await(recorder.stop());
+            runTask(recorder.stop());
             QFAIL("stop reported a broken recording as a success");
         } catch (const std::exception& e) {
             QCOMPARE(QString::fromUtf8(e.what()), streamError);
@@ -58,19 +58,19 @@ private slots:
         QCOMPARE(qsizetype(audio.samples.size()), qsizetype(audio.info.frames));
 
         // Without a server the recorder fails cleanly and stays usable for what it can do.
-        QCOMPARE(await(recorder.stop()), std::nullopt);
+        QCOMPARE(runTask(recorder.stop()), std::nullopt);
         // Qt keeps listing the devices it last saw; opening one fails.
         try {
-            await(recorder.start(dir.filePath("next.flac"), senvo::AudioEncoder::flac, std::nullopt));
+            runTask(recorder.start(dir.filePath("next.flac"), senvo::AudioEncoder::flac, std::nullopt));
             QFAIL("started without an audio server");
         } catch (const std::runtime_error& e) {
             QVERIFY2(QString::fromUtf8(e.what()).startsWith("Cannot open the microphone"), e.what());
         }
         QVERIFY(!QFile::exists(dir.filePath("next.flac")));
-        await(recorder.reset());
+        runTask(recorder.reset());
         // The broken source is deleted on the event loop; that must not crash either.
         QTest::qWait(200);
-        await(recorder.dispose());
+        runTask(recorder.dispose());
     }
 };
 

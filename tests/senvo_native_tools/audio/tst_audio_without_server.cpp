@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using senvo::test::await;
+using senvo::test::runTask;
 
 class AudioWithoutServerTest : public QObject {
     Q_OBJECT
@@ -21,7 +21,7 @@ private slots:
     void init() { recorder = std::make_unique<senvo::SenvoAudioRecorder>(senvo::qtAudioRecorderFactory()); }
     void cleanup() { recorder.reset(); }
 
-    void listsNoDevices() { QVERIFY(await(recorder->listInputDevices()).isEmpty()); }
+    void listsNoDevices() { QVERIFY(runTask(recorder->listInputDevices()).isEmpty()); }
 
     void startFailsClearlyAndLeavesNoFile_data() {
         QTest::addColumn<std::optional<senvo::AudioInputDevice>>("device");
@@ -36,14 +36,14 @@ private slots:
         QFETCH(QString, message);
         const QString file = dir.filePath("never.flac");
         try {
-            await(recorder->start(file, senvo::AudioEncoder::flac, device));
+            runTask(recorder->start(file, senvo::AudioEncoder::flac, device));
             QFAIL("started without an audio server");
         } catch (const std::runtime_error& e) {
             QCOMPARE(QString::fromUtf8(e.what()), message);
         }
         QVERIFY(!QFile::exists(file));
-        QCOMPARE(await(recorder->stop()), std::nullopt);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(recorder->preWarm({"usb_mic", "USB Mic"})));
+        QCOMPARE(runTask(recorder->stop()), std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(recorder->preWarm({"usb_mic", "USB Mic"})));
     }
 };
 

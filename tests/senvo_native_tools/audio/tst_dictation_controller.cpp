@@ -8,7 +8,7 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
-using senvo::test::await;
+using senvo::test::runTask;
 
 namespace {
 
@@ -56,8 +56,8 @@ private slots:
     }
 
     void startAndPreWarmUseTheRecordingConfiguration() {
-        await(start());
-        await(controller->recorder().preWarm(headset));
+        runTask(start());
+        runTask(controller->recorder().preWarm(headset));
         senvo::RecordConfig expected;
         expected.encoder = senvo::AudioEncoder::flac;
         expected.sampleRate = 16000;
@@ -79,7 +79,7 @@ private slots:
         QVERIFY(!controller->stopwatch().isRunning());
 
         emit platform->proceed();
-        await(std::move(starting));
+        runTask(std::move(starting));
         QCOMPARE(published, (QList<bool>{false, true}));
         QCOMPARE(controller->stopwatch().elapsed(), 0us);
         clock->time += 260ms;
@@ -89,7 +89,7 @@ private slots:
     void failedStartNeverShowsRecording() {
         platform->startError = "Cannot open the microphone";
         try {
-            await(start());
+            runTask(start());
             QFAIL("the start did not fail");
         } catch (const std::runtime_error& e) {
             QCOMPARE(QString::fromUtf8(e.what()), QString("Cannot open the microphone"));
@@ -99,7 +99,7 @@ private slots:
     }
 
     void stopPublishesFalseBeforeThePlatformStopCompletes() {
-        await(start());
+        runTask(start());
         clock->time += 300ms;
         platform->holdStop = true;
         auto stopping = controller->stopRecording();
@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(controller->stopwatch().elapsed(), 300ms);
 
         emit platform->proceed();
-        QCOMPARE(await(std::move(stopping)), std::optional<QString>("/recordings/a.flac"));
+        QCOMPARE(runTask(std::move(stopping)), std::optional<QString>("/recordings/a.flac"));
         QCOMPARE(controller->stopwatch().elapsed(), 300ms);
         controller->clear();
         QCOMPARE(controller->stopwatch().elapsed(), 0us);
@@ -127,21 +127,21 @@ private slots:
     void elapsedMillisecondsRoundTowardZero() {
         QFETCH(qint64, micros);
         QFETCH(qint64, millis);
-        await(start());
+        runTask(start());
         clock->time += std::chrono::microseconds(micros);
         QCOMPARE(controller->stopwatch().elapsedMilliseconds(), millis);
     }
 
     void nextStartMeasuresFromZero() {
-        await(start());
+        runTask(start());
         clock->time += 500ms;
-        QVERIFY(await(controller->stopRecording()).has_value());
-        await(start());
+        QVERIFY(runTask(controller->stopRecording()).has_value());
+        runTask(start());
         QCOMPARE(controller->stopwatch().elapsed(), 0us);
     }
 
     void resetRecorderStartsOverOnAFreshPlatformRecorder() {
-        await(start());
+        runTask(start());
         clock->time += 100ms;
         auto* first = platform;
         controller->resetRecorder();
@@ -151,7 +151,7 @@ private slots:
         QTRY_COMPARE(log.created, 2);
         QCOMPARE(log.disposed, 1);
         QVERIFY(platform != first);
-        await(start());
+        runTask(start());
         QCOMPARE(published.back(), true);
     }
 
@@ -162,11 +162,11 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("fLaC audio bytes");
         file.close();
-        QCOMPARE(await(controller->getRecordingBytes(path)), QByteArray("fLaC audio bytes"));
+        QCOMPARE(runTask(controller->getRecordingBytes(path)), QByteArray("fLaC audio bytes"));
 
         for (const QString& missing : {dir.filePath("gone.flac"), dir.path()}) {
             try {
-                await(controller->getRecordingBytes(missing));
+                runTask(controller->getRecordingBytes(missing));
                 QFAIL("read a file that does not exist");
             } catch (const std::runtime_error& e) {
                 QCOMPARE(QString::fromUtf8(e.what()), "Recording file does not exist at " + missing);

@@ -6,6 +6,7 @@
 
 #include "larko_utils/async/detached.h"
 #include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
+#include "senvo_native_tools/native/platform_native_tools.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -38,18 +39,20 @@ int main(int argc, char* argv[]) {
     if (!window)
         return 1;
     NoWindowUtils windowUtils;
+    senvo::PlatformNativeTools native;
     std::optional<senvo::RunningClient> client;
     larko::runDetached(
-        [](QQuickWindow& w, senvo::DesktopWindowUtils& utils,
+        [](QQuickWindow& w, senvo::AppPlatform platform,
            std::optional<senvo::RunningClient>& running) -> QCoro::Task<> {
-            running = co_await senvo::startClient(w, utils);
+            auto starting = senvo::startClient(w, std::move(platform));
+            running = co_await std::move(starting);
             if (running->loader->choice() != senvo::AppLoader::Choice::Loading) {
                 exitOnNextFrame(w);
                 w.update();
             }
             QObject::connect(running->loader.get(), &senvo::AppLoader::choiceChanged, &w,
                              [&w] { exitOnNextFrame(w); });
-        }(*window, windowUtils, client),
+        }(*window, senvo::desktopPlatform(windowUtils, native), client),
         QStringLiteral("start-up"));
     return app.exec();
 }

@@ -31,19 +31,22 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    // Outlive the running client, whose controllers use them.
+    senvo::PlatformNativeTools native;
     const auto windowUtils = senvo::PlatformNativeTools::createDesktopWindowUtils();
     std::optional<senvo::RunningClient> client;
     larko::runDetached(
-        [](QQuickWindow& w, senvo::DesktopWindowUtils& utils,
+        [](QQuickWindow& w, senvo::AppPlatform platform,
            std::optional<senvo::RunningClient>& running) -> QCoro::Task<> {
             try {
-                running = co_await senvo::startClient(w, utils);
+                auto starting = senvo::startClient(w, std::move(platform));
+                running = co_await std::move(starting);
             } catch (...) {
                 // Without its roots the client cannot show anything useful.
                 larko::UncaughtErrors::report(QStringLiteral("start-up"), std::current_exception());
                 QCoreApplication::exit(1);
             }
-        }(*window, *windowUtils, client),
+        }(*window, senvo::desktopPlatform(*windowUtils, native), client),
         QStringLiteral("start-up"));
 
     const int status = app.exec();

@@ -8,7 +8,9 @@
 #include "crash_reporting/crash_reporting.h"
 
 #include "senvo_build_config.h"
+#include "senvo_native_tools/audio_recorder/qt_audio_recorder.h"
 #include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
+#include "senvo_native_tools/native/platform_native_tools.h"
 
 #include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
@@ -45,8 +47,13 @@ RunningClient::RunningClient(RunningClient&&) noexcept = default;
 RunningClient& RunningClient::operator=(RunningClient&&) noexcept = default;
 RunningClient::~RunningClient() = default;
 
-QCoro::Task<RunningClient> startClient(QQuickWindow& window, DesktopWindowUtils& windowUtils) {
+AppPlatform desktopPlatform(DesktopWindowUtils& window, PlatformNativeTools& native) {
+    return AppPlatform{window, native.tools(), [] { return std::make_unique<QtAudioRecorder>(); }};
+}
+
+QCoro::Task<RunningClient> startClient(QQuickWindow& window, AppPlatform platform) {
     RunningClient client;
+    DesktopWindowUtils& windowUtils = platform.window;
     // The window operations act on the active window: give the new window the focus first, and
     // go on without it after a short while (the user may have moved on to another application).
     if (!window.isActive()) {
@@ -64,8 +71,9 @@ QCoro::Task<RunningClient> startClient(QQuickWindow& window, DesktopWindowUtils&
     co_await initAutoUpdater(*client.updateChecker, feedUrl);
     client.updaterMenu = std::make_unique<AutoUpdaterMenuChannel>(*client.updateChecker);
 
-    const AppPlatform platform{windowUtils};
-    client.appCore = co_await buildAppCore(platform);
+    // The task is named first: g++ 12 destroys class-type arguments inside a co_await twice.
+    auto building = buildAppCore(std::move(platform));
+    client.appCore = co_await std::move(building);
 
     // Needs the log message handler installed before it (main does that first).
     client.crashReporter = std::make_unique<CrashReporter>(*client.network, CrashReportingOptions::fromBuild());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app_core.h"
+
 #include <QCoro/QCoroTask>
 
 #include <memory>
@@ -10,11 +12,11 @@ class QQuickWindow;
 
 namespace senvo {
 
-class AppCore;
 class AppLoader;
 class AutoUpdaterMenuChannel;
 class CrashReporter;
 class DesktopWindowUtils;
+class PlatformNativeTools;
 class UpdateChecker;
 
 // What start-up leaves running for the rest of the process. Members go in reverse order, so the
@@ -39,9 +41,13 @@ void prepareProcess();
 // Creates the client's window (empty until startClient fills it); null when it cannot be created.
 QQuickWindow* loadClientWindow(QQmlApplicationEngine& engine);
 
+// The platform pieces of this desktop: the given window operations and native tools, and the
+// Qt Multimedia audio recorder.
+AppPlatform desktopPlatform(DesktopWindowUtils& window, PlatformNativeTools& native);
+
 // The client's start-up after the window exists, each step awaiting the previous one: window
 // preparation, update checker, the app-wide root, crash reporting, then the view tree inside
 // the window.
-[[nodiscard]] QCoro::Task<RunningClient> startClient(QQuickWindow& window, DesktopWindowUtils& windowUtils);
+[[nodiscard]] QCoro::Task<RunningClient> startClient(QQuickWindow& window, AppPlatform platform);
 
 } // namespace senvo

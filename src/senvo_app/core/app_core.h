@@ -4,6 +4,7 @@
 #include "blocs/permission_bloc.h"
 
 #include "larko_utils/bloc/bloc_definer.h"
+#include "senvo_native_tools/audio_recorder/platform_audio_recorder.h"
 #include "larko_utils/data_subject/subscription.h"
 
 #include <QCoro/QCoroTask>
@@ -23,11 +24,16 @@ class AppSettingsBloc;
 class CredentialsBloc;
 class DesktopWindowUtils;
 class SenvoBackendBloc;
+class SenvoNativeTools;
 class StorageProviderBloc;
 
 // The platform pieces the app-wide root is built on; main supplies the real ones, tests theirs.
 struct AppPlatform {
     DesktopWindowUtils& window;
+    // Pasting, the global keyboard hook and USB HID devices.
+    SenvoNativeTools& nativeTools;
+    // Makes the platform's audio recorder; each dictation controller makes its own.
+    PlatformAudioRecorderFactory createAudioRecorder;
 };
 
 // The app-wide composition root: lives for the whole process and owns, in this order, the

@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include <array>
 
@@ -171,8 +172,12 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
     bool ownsRecorder = true;
     std::exception_ptr failure;
     try {
-        auto delaying = QCoro::sleepFor(stopDelay);
-        co_await std::move(delaying);
+        // A precise timer: a coarse one may end several milliseconds late, all of it latency.
+        QTimer delay;
+        delay.setSingleShot(true);
+        delay.setTimerType(Qt::PreciseTimer);
+        delay.start(stopDelay);
+        co_await delay;
         if (!alive)
             co_return;
         auto stopping = dictationController_->stopRecording();

@@ -45,6 +45,7 @@ DictationRig::DictationRig() {
 
     server_ = std::make_unique<DevServerFixture>();
     const auto account = server_->signUp(QStringLiteral("dictation@example.org"));
+    token_ = account.token;
     credentials_ = std::make_unique<CredentialsBloc>(credentialStore_);
     backend_ = runTask(SenvoBackendBloc::create(*credentials_, server_->baseUrl()));
     runTask(backend_->authClient().signInWithSession(

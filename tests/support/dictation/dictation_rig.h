@@ -55,6 +55,8 @@ public:
     const QString& targetText() const;
 
     DevServerFixture& server() { return *server_; }
+    // The signed-in user's bearer token (for requests made outside the client).
+    const QString& token() const { return token_; }
     CredentialsBloc& credentials() { return *credentials_; }
     AppSettingsBloc& settings() { return *settings_; }
     PlatformNativeTools& native() { return *native_; }
@@ -65,6 +67,7 @@ public:
 private:
     QTemporaryDir dir_;
     std::unique_ptr<DevServerFixture> server_;
+    QString token_;
     MemoryKeyValueStore credentialStore_;
     std::unique_ptr<CredentialsBloc> credentials_;
     std::unique_ptr<SenvoBackendBloc> backend_;

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <functional>
+
 #include <X11/Xlib.h>
 
 namespace senvo::testing {
@@ -18,8 +20,11 @@ public:
         connect(&process_, &QProcess::readyReadStandardOutput, this, [this] {
             while (process_.canReadLine()) {
                 const auto line = process_.readLine().trimmed();
-                if (line.startsWith("TEXT "))
+                if (line.startsWith("TEXT ")) {
                     text_ = QString::fromUtf8(QByteArray::fromBase64(line.mid(5)));
+                    if (onTextChanged)
+                        onTextChanged(text_);
+                }
                 if (line.startsWith("WINDOW ")) {
                     window_ = line.mid(7).toULong();
                     focus();
@@ -42,6 +47,8 @@ public:
     }
     // The field's whole text as last reported.
     const QString& text() const { return text_; }
+    // Called as soon as the target reports a new text (for latency measurements).
+    std::function<void(const QString&)> onTextChanged;
 
 private:
     Display* display_;

@@ -1,0 +1,206 @@
+// The client's own share of a dictation's latency, from the stop request to the text in another
+// application, and a long run of dictations for failures and memory growth.
+//
+// Overhead = (text arrived − stop requested) − the stop delay − the devserver's time for the
+// upload. The devserver's time is measured in the same run as curl sending the same file to the
+// same endpoint (transfer on loopback, request parsing and transcription: the floor no client
+// can go below). What remains is the client: stopping the capture, reading the file, its own
+// share of the upload, and the X11 paste up to the text showing in the other application.
+#include "dictation_rig.h"
+
+#include "support/wait_for.h"
+
+#include "larko_components/toast/toast_center.h"
+#include "larko_utils/async/detached.h"
+#include "senvo_db/src/db/app/recordings_dao.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+// Xlib last.
+#include "paste_target_process.h"
+
+using namespace senvo;
+using senvo::testing::runTask;
+
+namespace {
+
+long residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// curl's time for the same upload, in milliseconds.
+double curlUploadMs(testing::DictationRig& rig, const QString& file) {
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+               {"-s", "-o", "/dev/null", "-w", "%{time_total}", "-H", "Authorization: Bearer " + rig.token(), "-F",
+                "file=@" + file + ";type=audio/flac",
+                rig.server().baseUrl().toString() + QStringLiteral("/main/v1/transcribe")});
+    if (!curl.waitForFinished(30000) || curl.exitCode() != 0)
+        throw std::runtime_error("curl failed");
+    return curl.readAllStandardOutput().toDouble() * 1000.0;
+}
+
+// Milliseconds since the stop request, per stage.
+struct Stages {
+    std::map<DictationRecordingStatus, double> reachedMs;
+    double textMs = 0;
+    double curlMs = 0;
+    double fileKiB = 0;
+
+    double at(DictationRecordingStatus s) const { return reachedMs.at(s); }
+    double overheadMs() const { return textMs - double(DictationRecordingController::stopDelay.count()) - curlMs; }
+};
+
+// Records `seconds` from the virtual microphone, then follows one stop until the target
+// application shows the new text and the row is stored.
+Stages measure(testing::DictationRig& rig, DictationBloc& dictation, int seconds, const QString& speech) {
+    const auto rowsBefore = rig.rows().size();
+    // Real speech, so that the file has the size of a real dictation (silence packs to nothing).
+    QProcess speaker;
+    speaker.start(QStringLiteral("paplay"), {"--device=" + qEnvironmentVariable("SENVO_VMIC_SINK"), speech});
+    runTask(dictation.startRecording());
+    QTest::qWait(seconds * 1000);
+
+    Stages stages;
+    QElapsedTimer clock;
+    const auto ms = [&clock] { return double(clock.nsecsElapsed()) / 1e6; };
+    auto statusSubscription = dictation.controller().status.listen([&](DictationRecordingStatus s) {
+        if (clock.isValid() && !stages.reachedMs.contains(s))
+            stages.reachedMs[s] = ms();
+    });
+    // Waited for in a plain event loop woken by the events themselves: QTest's waits sleep
+    // 10 ms between rounds of events, which would show up as latency.
+    QEventLoop loop;
+    std::size_t rows = rowsBefore;
+    const auto finishedWhenBoth = [&] {
+        if (stages.textMs > 0 && rows == rowsBefore + 1)
+            loop.quit();
+    };
+    rig.target().onTextChanged = [&](const QString&) {
+        if (stages.textMs == 0)
+            stages.textMs = ms();
+        finishedWhenBoth();
+    };
+    auto rowSubscription = rig.storage().database->recordingsDao().streamRecordings().listen(
+        [&](const std::vector<Recording>& all) {
+            rows = all.size();
+            finishedWhenBoth();
+        });
+    QTimer::singleShot(30000, &loop, [&] { loop.exit(1); });
+    // The speaker has finished when the stop is requested, as a user has.
+    speaker.kill();
+    speaker.waitForFinished();
+    clock.start();
+    larko::runDetached(dictation.stopRecording(true), QStringLiteral("measured stop"));
+    if (loop.exec() != 0)
+        throw std::runtime_error("the dictation did not arrive");
+    rig.target().onTextChanged = nullptr;
+
+    const QString file = runTask(rig.storage().recordingFileStore->getRecordingPath(
+        {rig.rows().back().id, RecordingFileType::flac}));
+    stages.curlMs = curlUploadMs(rig, file);
+    stages.fileKiB = double(QFileInfo(file).size()) / 1024.0;
+    return stages;
+}
+
+// Several minutes of speech to play into the microphone.
+QString longSpeech(testing::DictationRig& rig) {
+    const QString phrase = rig.makeSpeech(QStringLiteral(
+        "Der Patient berichtet über seit drei Tagen bestehende Kopfschmerzen ohne Fieber. Die Untersuchung ist "
+        "unauffällig, die Pupillen sind isokor, die Lichtreaktion ist prompt."));
+    const QString repeated = phrase + QStringLiteral(".long.wav");
+    QProcess sox;
+    sox.start(QStringLiteral("sox"), {phrase, repeated, "repeat", "20"});
+    if (!sox.waitForFinished(60000) || sox.exitCode() != 0)
+        throw std::runtime_error("sox failed");
+    return repeated;
+}
+
+void latency(testing::DictationRig& rig, int seconds, int runs, const QString& speech) {
+    auto dictation = rig.makeDictation();
+    std::vector<double> total, fileKiB, capture, reading, upload, curl, paste, overhead;
+    using S = DictationRecordingStatus;
+    for (int run = 0; run < runs; ++run) {
+        const Stages s = measure(rig, *dictation, seconds, speech);
+        total.push_back(s.textMs);
+        fileKiB.push_back(s.fileKiB);
+        capture.push_back(s.at(S::loadingData));
+        reading.push_back(s.at(S::converting) - s.at(S::loadingData));
+        upload.push_back(s.at(S::finished) - s.at(S::converting));
+        curl.push_back(s.curlMs);
+        paste.push_back(s.textMs - s.at(S::finished));
+        overhead.push_back(s.overheadMs());
+    }
+    std::printf("%2d s dictation, median of %d runs (ms):\n"
+                "  stop request to text in the other application  %7.1f  (file %.0f KiB)\n"
+                "    stop delay + ending the capture             %7.1f  (stop delay %lld)\n"
+                "    reading the file                             %7.1f\n"
+                "    upload and answer                            %7.1f  (curl, same file: %.1f)\n"
+                "    paste until the text shows                   %7.1f\n"
+                "  client overhead (total - stop delay - curl)    %7.1f\n",
+                seconds, runs, median(total), median(fileKiB), median(capture),
+                static_cast<long long>(DictationRecordingController::stopDelay.count()), median(reading),
+                median(upload), median(curl), median(paste), median(overhead));
+}
+
+void endurance(testing::DictationRig& rig, int count) {
+    auto dictation = rig.makeDictation();
+    const auto rowsBefore = rig.rows().size();
+    long afterFirst = 0;
+    for (int i = 0; i < count; ++i) {
+        runTask(dictation->startRecording());
+        QTest::qWait(300);
+        runTask(dictation->stopRecording(true));
+        if (!QTest::qWaitFor([&] { return rig.rows().size() == rowsBefore + std::size_t(i) + 1; }, 10000))
+            throw std::runtime_error("dictation " + std::to_string(i + 1) + " was not stored");
+        if (i == 0)
+            afterFirst = residentKiB();
+    }
+    const long atEnd = residentKiB();
+    std::printf("%d dictations in a row: %zu stored, %d toasts; resident memory after the first %ld KiB, "
+                "at the end %ld KiB (%+.1f %%)\n",
+                count, rig.rows().size() - rowsBefore, larko::ToastCenter::shared().rowCount(), afterFirst, atEnd,
+                100.0 * double(atEnd - afterFirst) / double(afterFirst));
+}
+
+} // namespace
+
+// Arguments: runs of the 5 s and of the 30 s dictation, and the length of the endurance run.
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    const auto argument = [&](int index, int fallback) { return argc > index ? std::atoi(argv[index]) : fallback; };
+    try {
+        testing::DictationRig rig;
+        const QString speech = longSpeech(rig);
+        latency(rig, 5, argument(1, 5), speech);
+        latency(rig, 30, argument(2, 2), speech);
+        endurance(rig, argument(3, 100));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_dictation: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -6,13 +6,16 @@
 
 namespace senvo::testing {
 
-// The titles of the toasts standing now, oldest first.
-inline QStringList toastTitles() {
-    QStringList titles;
+// One text of each toast standing now, oldest first.
+inline QStringList toastTexts(larko::ToastCenter::Role role) {
+    QStringList texts;
     auto& center = larko::ToastCenter::shared();
     for (int row = 0; row < center.rowCount(); ++row)
-        titles << center.data(center.index(row), larko::ToastCenter::TitleRole).toString();
-    return titles;
+        texts << center.data(center.index(row), role).toString();
+    return texts;
 }
+
+inline QStringList toastTitles() { return toastTexts(larko::ToastCenter::TitleRole); }
+inline QStringList toastSubtitles() { return toastTexts(larko::ToastCenter::SubtitleRole); }
 
 } // namespace senvo::testing

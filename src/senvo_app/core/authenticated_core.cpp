@@ -1,10 +1,14 @@
 #include "core/authenticated_core.h"
 
+#include "blocs/dictation_bloc.h"
 #include "blocs/navigation_bloc.h"
 #include "core/app_core.h"
 #include "login/user_bloc.h"
 
 #include "senvo_db/src/db/storage/storage_provider_bloc.h"
+#include "senvo_server/src/auth/senvo_backend_bloc.h"
+#include "senvo_server/src/gateway/backend_manual_gateway.h"
+#include "senvo_native_tools/native/senvo_native_tools.h"
 
 namespace senvo {
 
@@ -12,7 +16,8 @@ AuthenticatedCore::AuthenticatedCore() = default;
 AuthenticatedCore::~AuthenticatedCore() = default;
 
 larko::BlocDefiners AuthenticatedCore::blocDefiners() const {
-    return {larko::BlocDefiner::of(navigationBloc.get()), larko::BlocDefiner::of(userBloc.get())};
+    return {larko::BlocDefiner::of(navigationBloc.get()), larko::BlocDefiner::of(dictationBloc.get()),
+            larko::BlocDefiner::of(userBloc.get())};
 }
 
 QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& appCore) {
@@ -23,6 +28,17 @@ QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& 
     core->navigationBloc = std::make_unique<NavigationBloc>(*appCore.appSettingsBloc, appCore.platform.window);
     // Every signed-in run starts with an empty history and its own app session.
     core->storage = co_await prepareSignedInStorage(*appCore.storageProviderBloc);
+    core->dictationBloc = std::make_unique<DictationBloc>(
+        *appCore.appSettingsBloc,
+        DictationRecordingController::Parts{
+            .database = core->storage.database,
+            .appSession = core->storage.appSession,
+            .recordingFileStore = core->storage.recordingFileStore,
+            .transcripts = std::make_shared<BackendManualGateway>(appCore.backendBloc->manualGateway()),
+            .autoPaste = appCore.platform.nativeTools.autoPaste(),
+            .createAudioRecorder = appCore.platform.createAudioRecorder,
+            .clock = std::make_shared<SteadyClock>(),
+        });
     co_return core;
 }
 

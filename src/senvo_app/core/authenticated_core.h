@@ -12,6 +12,7 @@
 namespace senvo {
 
 class AppCore;
+class DictationBloc;
 class NavigationBloc;
 class UserBloc;
 
@@ -33,6 +34,8 @@ public:
     std::unique_ptr<NavigationBloc> navigationBloc;
     // This run's database, app session and recording files.
     SignedInStorage storage;
+    // Declared after the storage it records into, so it goes first.
+    std::unique_ptr<DictationBloc> dictationBloc;
 };
 
 [[nodiscard]] QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& appCore);

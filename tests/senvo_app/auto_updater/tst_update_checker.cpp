@@ -2,6 +2,8 @@
 
 #include "larko_components/toast/toast_center.h"
 #include "larko_utils/log/log.h"
+#include "support/log_lines.h"
+#include "support/toasts.h"
 
 #include <QCoro/QCoroTask>
 #include <QDesktopServices>
@@ -11,6 +13,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+using senvo::testing::logHas;
+using senvo::testing::toastTitles;
 using namespace std::chrono_literals;
 using senvo::UpdateChecker;
 
@@ -100,18 +104,6 @@ UpdateChecker::Options testOptions() {
             500ms};
 }
 
-QStringList toastTitles() {
-    auto& toasts = larko::ToastCenter::shared();
-    QStringList titles;
-    for (int row = 0; row < toasts.rowCount(); ++row)
-        titles << toasts.data(toasts.index(row), larko::ToastCenter::TitleRole).toString();
-    return titles;
-}
-
-bool logHas(const QString& start) {
-    const auto lines = larko::LogHistory::shared().lines();
-    return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(start); });
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "audio_test_support.h"
 #include "fake_platform_audio_recorder.h"
+#include "fakes/manual_clock.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,22 +11,12 @@
 using namespace std::chrono_literals;
 using senvo::test::runTask;
 
-namespace {
-
-class ManualClock final : public senvo::Clock {
-public:
-    std::chrono::microseconds now() const override { return time; }
-    std::chrono::microseconds time{1'000'000};
-};
-
-} // namespace
-
 class DictationControllerTest : public QObject {
     Q_OBJECT
 
     senvo::test::FakeLog log;
     senvo::test::FakePlatformAudioRecorder* platform = nullptr; // the newest fake
-    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<senvo::ManualClock> clock;
     std::unique_ptr<senvo::DictationController> controller;
     QList<bool> published;
     larko::Subscription subscription;
@@ -39,7 +30,7 @@ class DictationControllerTest : public QObject {
 private slots:
     void init() {
         log = {};
-        clock = std::make_shared<ManualClock>();
+        clock = std::make_shared<senvo::ManualClock>();
         controller = senvo::DictationController::create(
             std::make_unique<senvo::SenvoAudioRecorder>([this] {
                 auto fake = std::make_unique<senvo::test::FakePlatformAudioRecorder>(log);

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "paste_target_process.h"
 #include "x11_test_display.h"
 
 #include <X11/Xatom.h>
@@ -34,8 +35,7 @@ class X11TextPasterTest : public QObject {
     Q_OBJECT
 
     X11TestDisplay injector;
-    QProcess target;
-    QString targetText;
+    senvo::testing::PasteTargetProcess target{injector.get()};
     X11TextPaster paster;
 
     // What another X client sees on the clipboard.
@@ -50,28 +50,10 @@ class X11TextPasterTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(injector.get());
-        connect(&target, &QProcess::readyReadStandardOutput, this, [this] {
-            while (target.canReadLine()) {
-                const auto line = target.readLine().trimmed();
-                if (line.startsWith("TEXT "))
-                    targetText = QString::fromUtf8(QByteArray::fromBase64(line.mid(5)));
-                if (line.startsWith("WINDOW ")) {
-                    XSetInputFocus(injector.get(), line.mid(7).toULong(), RevertToParent, CurrentTime);
-                    XSync(injector.get(), False);
-                    target.setProperty("focused", true);
-                }
-            }
-        });
-        target.start(QStringLiteral(PASTE_TARGET), {});
-        QVERIFY(target.waitForStarted());
-        QTRY_VERIFY(target.property("focused").toBool());
-    }
-    void cleanupTestCase() {
-        target.kill();
-        target.waitForFinished();
+        target.start();
+        QTRY_VERIFY(target.isFocused());
     }
 
-    void init() { targetText.clear(); }
 
     void pastesWhileModifierHeldAndRestoresPreviousContent() {
         auto* previous = new QMimeData;
@@ -84,7 +66,7 @@ private slots:
         QTimer::singleShot(150, this, [this] { injector.key(XK_Super_R, false); });
         const QString dictated = QStringLiteral("Grüße an Dr. Müller – 5 mg/kg, Ø 3 cm");
         QVERIFY(QCoro::waitFor(paster.paste(dictated)));
-        QTRY_COMPARE(targetText, dictated);
+        QTRY_COMPARE(target.text(), dictated);
 
         const auto after = clipboardSeenFromOutside();
         QVERIFY(after && after->owned);
@@ -99,7 +81,7 @@ private slots:
         auto second = paster.paste(QStringLiteral("[zwei]"));
         QVERIFY(QCoro::waitFor(std::move(first)));
         QVERIFY(QCoro::waitFor(std::move(second)));
-        QTRY_VERIFY(targetText.endsWith(QStringLiteral("[eins][zwei]")));
+        QTRY_VERIFY(target.text().endsWith(QStringLiteral("[eins][zwei]")));
         const auto after = clipboardSeenFromOutside();
         QVERIFY(after);
         QCOMPARE(formatOf(*after, "UTF8_STRING"), QByteArray("original"));
@@ -113,7 +95,7 @@ private slots:
         larko::LogHistory::shared().clear();
         injector.key(XK_Super_L, true);
         QVERIFY(QCoro::waitFor(impatient.paste(QStringLiteral("[trotz Taste]"))));
-        QTRY_VERIFY(targetText.endsWith(QStringLiteral("[trotz Taste]")));
+        QTRY_VERIFY(target.text().endsWith(QStringLiteral("[trotz Taste]")));
         QVERIFY(larko::LogHistory::shared().lines().contains(
             QStringLiteral("Modifier keys still held; releasing them before pasting")));
         injector.key(XK_Super_L, false);
@@ -123,7 +105,7 @@ private slots:
         QGuiApplication::clipboard()->clear();
         QTRY_COMPARE(XGetSelectionOwner(injector.get(), XInternAtom(injector.get(), "CLIPBOARD", False)), Window(None));
         QVERIFY(QCoro::waitFor(paster.paste(QStringLiteral("nur dies"))));
-        QTRY_VERIFY(targetText.endsWith(QStringLiteral("nur dies"))); // the field keeps earlier pastes
+        QTRY_VERIFY(target.text().endsWith(QStringLiteral("nur dies"))); // the field keeps earlier pastes
         const auto after = clipboardSeenFromOutside();
         QVERIFY(after);
         QVERIFY(!after->owned);
@@ -136,7 +118,7 @@ private slots:
         XSync(injector.get(), False);
         larko::LogHistory::shared().clear();
         QVERIFY(QCoro::waitFor(paster.paste(QStringLiteral("trotzdem eingefügt"))));
-        QTRY_VERIFY(targetText.endsWith(QStringLiteral("trotzdem eingefügt")));
+        QTRY_VERIFY(target.text().endsWith(QStringLiteral("trotzdem eingefügt")));
         QVERIFY(larko::LogHistory::shared().lines().contains(
             QStringLiteral("Clipboard content could not be read in time; it stays replaced by the pasted text")));
         XDestroyWindow(injector.get(), frozen);

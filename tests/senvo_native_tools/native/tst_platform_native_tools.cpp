@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QTest>
 
-#include "../linux_x11/x11_test_display.h"
+#include "x11_test_display.h"
 
 using namespace senvo;
 

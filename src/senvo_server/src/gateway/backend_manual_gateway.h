@@ -40,13 +40,20 @@ struct MainSubmitForTrainingResult {
     bool operator==(const MainSubmitForTrainingResult&) const = default;
 };
 
+// Turns a recording's audio into text; the dictation depends on this, not on the backend client.
+class TranscriptSource {
+public:
+    virtual ~TranscriptSource() = default;
+    [[nodiscard]] virtual QCoro::Task<MainCreateTranscriptResult> createTranscript(MainCreateTranscriptBody body) = 0;
+};
+
 // The two uploads that carry an audio file, sent as multipart/form-data outside the JSON client
 // and its hooks. Keeps no state: the token is read from the auth client for every request.
-class BackendManualGateway {
+class BackendManualGateway final : public TranscriptSource {
 public:
     BackendManualGateway(SenvoBackendApi& api, SenvoAuthClient& authClient) : api_(api), authClient_(authClient) {}
 
-    [[nodiscard]] QCoro::Task<MainCreateTranscriptResult> createTranscript(MainCreateTranscriptBody body);
+    [[nodiscard]] QCoro::Task<MainCreateTranscriptResult> createTranscript(MainCreateTranscriptBody body) override;
     [[nodiscard]] QCoro::Task<MainSubmitForTrainingResult> submitForTraining(MainSubmitForTrainingBody body);
 
 private:

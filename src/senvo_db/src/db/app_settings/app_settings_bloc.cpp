@@ -2,6 +2,8 @@
 
 #include "larko_utils/async/detached.h"
 
+#include <QPointer>
+
 namespace senvo {
 
 AppSettingsBloc::AppSettingsBloc(larko::KeyValueStore& settingsStore, QObject* parent)
@@ -11,7 +13,11 @@ AppSettingsBloc::AppSettingsBloc(larko::KeyValueStore& settingsStore, QObject* p
 }
 
 QCoro::Task<> AppSettingsBloc::load() {
+    const QPointer<AppSettingsBloc> alive(this);
     const auto text = co_await store_.getString(QString::fromLatin1(storeKey));
+    // A controller dropped while its store was still answering has nobody to tell.
+    if (!alive)
+        co_return;
     const AppSettings stored = text ? AppSettings::fromJsonText(*text) : AppSettings::defaults();
     loaded_ = true;
     // A change the user made while the load was under way is newer than what was stored.

@@ -1,0 +1,72 @@
+#include "dictation_bloc.h"
+
+#include "larko_utils/async/detached.h"
+#include "larko_utils/log/log.h"
+#include "senvo_db/src/db/app_settings/app_settings_bloc.h"
+
+#include <QPointer>
+
+namespace senvo {
+
+DictationBloc::DictationBloc(AppSettingsBloc& appSettingsBloc, DictationRecordingController::Parts parts,
+                             QObject* parent)
+    : larko::BlocBase(parent), controller_(std::move(parts)) {
+    settingsSubscription_ = appSettingsBloc.appSettings.listen([this](const std::optional<AppSettings>& settings) {
+        if (!settings)
+            return;
+        selectedInputDeviceId.add(settings->inputDeviceId);
+        // Looked up in the list known now: before the first load this pre-warms nothing.
+        controller_.preWarmAudioInput(selectedInputDevice());
+    });
+    larko::runDetached(reloadInputDevices(), QStringLiteral("Loading the input devices"));
+}
+
+DictationBloc::~DictationBloc() = default;
+
+std::optional<AudioInputDevice> DictationBloc::selectedInputDevice() const {
+    const auto& id = selectedInputDeviceId.value();
+    if (!id)
+        return std::nullopt;
+    for (const auto& device : inputDevices.value())
+        if (device.id == *id)
+            return device;
+    return std::nullopt;
+}
+
+QCoro::Task<> DictationBloc::reloadInputDevices() {
+    const QPointer<DictationBloc> alive(this);
+    auto listing = controller_.dictationController().recorder().listInputDevices();
+    QList<AudioInputDevice> devices = co_await std::move(listing);
+    if (alive)
+        inputDevices.add(std::move(devices));
+}
+
+QCoro::Task<> DictationBloc::startRecording() {
+    if (isRecording()) {
+        larko::logLine(QStringLiteral("Recording already in progress, cannot start a new one"));
+        co_return;
+    }
+    auto starting = controller_.startRecording(RecordingId::generate(), selectedInputDevice());
+    co_await std::move(starting);
+}
+
+QCoro::Task<> DictationBloc::stopRecording(bool isKeyUpEvent) {
+    const QPointer<DictationBloc> alive(this);
+    auto stopping = controller_.stopRecording(isKeyUpEvent);
+    co_await std::move(stopping);
+    if (alive)
+        emit scrollToNewestRequested();
+}
+
+bool DictationBloc::isRecording() const {
+    return controller_.dictationController().isRecording().value();
+}
+
+void DictationBloc::toggleRecording() {
+    if (isRecording())
+        larko::runDetached(stopRecording(), QStringLiteral("Stopping the dictation"));
+    else
+        larko::runDetached(startRecording(), QStringLiteral("Starting the dictation"));
+}
+
+} // namespace senvo

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "dictation_recording_controller.h"
+#include "dictation_target.h"
+
+#include "larko_utils/bloc/bloc_base.h"
+#include "larko_utils/bloc/bloc_provider.h"
+#include "larko_utils/data_subject/data_subject.h"
+#include "larko_utils/data_subject/subscription.h"
+
+#include <QList>
+#include <QString>
+#include <qqmlintegration.h>
+
+#include <optional>
+
+namespace senvo {
+
+class AppSettingsBloc;
+
+// What views, the global hotkey and the dictation microphone talk to: starts and stops
+// dictations, and keeps the list of microphones and the one chosen in the settings.
+class DictationBloc : public larko::BlocBase, public DictationTarget {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by the signed-in core")
+    Q_PROPERTY(larko::ObservableValue* status READ statusObservable CONSTANT)
+    Q_PROPERTY(larko::ObservableValue* selectedInputDeviceId READ selectedInputDeviceIdObservable CONSTANT)
+
+public:
+    // Loads the device list without waiting and follows the settings' chosen microphone.
+    DictationBloc(AppSettingsBloc& appSettingsBloc, DictationRecordingController::Parts parts,
+                  QObject* parent = nullptr);
+    ~DictationBloc() override;
+
+    static DictationBloc* of(const QObject* context) { return larko::MultiBlocProvider::of<DictationBloc>(context); }
+
+    DictationRecordingController& controller() { return controller_; }
+
+    larko::DataSubject<QList<AudioInputDevice>> inputDevices{{}};
+    larko::DataSubject<std::optional<QString>> selectedInputDeviceId{std::nullopt};
+
+    // The chosen microphone among the known ones; nothing means the system's default input.
+    std::optional<AudioInputDevice> selectedInputDevice() const;
+    [[nodiscard]] QCoro::Task<> reloadInputDevices();
+
+    [[nodiscard]] QCoro::Task<> startRecording() override;
+    [[nodiscard]] QCoro::Task<> stopRecording(bool isKeyUpEvent = false) override;
+    bool isRecording() const override;
+
+    // The home screen's record button: stops a running recording, starts one otherwise.
+    Q_INVOKABLE void toggleRecording();
+
+    larko::ObservableValue* statusObservable() const { return controller_.status.observable(); }
+    larko::ObservableValue* selectedInputDeviceIdObservable() const { return selectedInputDeviceId.observable(); }
+
+signals:
+    // After a stop: the home list (reversed, newest at offset 0) scrolls to its newest entry,
+    // animated over 300 ms with an ease-out curve. Nothing happens while no list is shown.
+    void scrollToNewestRequested();
+
+private:
+    DictationRecordingController controller_;
+    larko::Subscription settingsSubscription_;
+};
+
+} // namespace senvo

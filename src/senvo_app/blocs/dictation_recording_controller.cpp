@@ -1,0 +1,277 @@
+#include "dictation_recording_controller.h"
+
+#include "larko_components/toast/toast_builder.h"
+#include "larko_utils/async/detached.h"
+#include "larko_utils/async/uncaught_errors.h"
+#include "larko_utils/log/log.h"
+#include "senvo_db/src/db/app/app_database.h"
+#include "senvo_db/src/db/app/recordings_dao.h"
+#include "senvo_db/src/db/recording_file_store/recording_file_store.h"
+#include "senvo_native_tools/audio_recorder/amplitude_calculator.h"
+#include "senvo_native_tools/native/senvo_native_tools.h"
+#include "senvo_server/src/gateway/backend_manual_gateway.h"
+
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QPointer>
+
+#include <array>
+
+namespace senvo {
+
+namespace {
+
+using larko::logLine;
+using larko::UncaughtErrors::describe;
+
+// "H:MM:SS.ffffff", the way durations appear in the log.
+QString durationText(std::chrono::microseconds duration) {
+    const auto micros = duration.count();
+    const auto seconds = micros / 1'000'000;
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+        .arg(micros % 1'000'000, 6, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString name(DictationRecordingStatus status) {
+    static constexpr std::array names{"initial", "recording", "loadingData", "converting", "finished", "error"};
+    return QString::fromLatin1(names.at(static_cast<std::size_t>(status)));
+}
+
+DictationRecordingController::DictationRecordingController(Parts parts)
+    : parts_(std::move(parts)),
+      dictationController_(DictationController::create(
+          std::make_unique<SenvoAudioRecorder>(parts_.createAudioRecorder), parts_.clock)) {
+    larko::runDetached(parts_.recordingFileStore->createDirectory(),
+                       QStringLiteral("Creating the folder of recordings"));
+}
+
+DictationRecordingController::~DictationRecordingController() = default;
+
+void DictationRecordingController::preWarmAudioInput(const std::optional<AudioInputDevice>& device) {
+    if (device)
+        larko::runDetached(dictationController_->recorder().preWarm(*device),
+                           QStringLiteral("Pre-warming the audio input"));
+}
+
+QCoro::Task<> DictationRecordingController::startRecording(RecordingId id, std::optional<AudioInputDevice> device) {
+    if (isStartBlocked_) {
+        logLine(QStringLiteral("Start recording is blocked"));
+        co_return;
+    }
+    if (dictationController_->isRecording().value()) {
+        logLine(QStringLiteral("Already recording, cannot start a new recording"));
+        co_return;
+    }
+    isStartBlocked_ = true;
+    const QPointer<DictationRecordingController> alive(this);
+    std::exception_ptr failure;
+    try {
+        amplitudes.add(std::nullopt);
+        transcribeError.add(std::nullopt);
+        amplitudeSubscription_.cancel();
+        currentRecordingId_ = id;
+        status.add(DictationRecordingStatus::initial);
+        auto gettingPath = parts_.recordingFileStore->getRecordingPath({id, RecordingFileType::flac});
+        const QString path = co_await std::move(gettingPath);
+        if (!alive)
+            co_return;
+        auto starting = dictationController_->startRecording(path, AudioEncoder::flac, std::move(device));
+        co_await std::move(starting);
+        if (!alive)
+            co_return;
+        status.add(DictationRecordingStatus::recording);
+        listenToLevels();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || !alive)
+        co_return;
+    const QString error = describe(failure);
+    larko::ToastBuilder::showSimpleToast(QStringLiteral("Error starting recording"), error, larko::ToastType::error);
+    logLine(QStringLiteral("Error starting recording: ") + error);
+    dictationController_->resetRecorder();
+    currentRecordingId_.reset();
+    isStartBlocked_ = false;
+    isStopBlocked_ = false;
+    amplitudeSubscription_.cancel();
+}
+
+void DictationRecordingController::listenToLevels() {
+    // One list for the whole recording: the level meter draws its newest part.
+    auto calculator = std::make_shared<AmplitudeCalculator>();
+    auto levels = std::make_shared<QList<double>>();
+    amplitudeSubscription_ = dictationController_->recorder().streamAmplitude(levelInterval).listen(
+        [this, calculator, levels](const Amplitude& amplitude) {
+            levels->append(calculator->addValue(amplitude.current));
+            amplitudes.add(*levels);
+        });
+}
+
+QCoro::Task<> DictationRecordingController::stopRecording(bool isKeyUpEvent) {
+    if (isStopBlocked_) {
+        logLine(QStringLiteral("Cant stop, Stop recording is blocked"));
+        co_return;
+    }
+    if (!dictationController_->isRecording().value()) {
+        logLine(QStringLiteral("No recording in progress, cannot stop recording"));
+        co_return;
+    }
+    const long long elapsedMs = dictationController_->stopwatch().elapsedMilliseconds();
+    if (isKeyUpEvent && elapsedMs < singleKeyWindowMs) {
+        logLine(QStringLiteral("Stopping recording measured as single key event"));
+        co_return;
+    }
+    if (elapsedMs < shortestRecordingMs) {
+        auto stopping = stopTooShortRecording();
+        co_await std::move(stopping);
+        co_return;
+    }
+    auto finishing = finishDictation();
+    co_await std::move(finishing);
+}
+
+QCoro::Task<> DictationRecordingController::stopTooShortRecording() {
+    transcribeError.add(RecordingTooShortTranscribeError{});
+    status.add(DictationRecordingStatus::error);
+    amplitudeSubscription_.cancel();
+    // The start stays blocked until the platform capture has ended: a start in between would
+    // run on a recorder that is still stopping, and the clearing below would wipe its state.
+    isStopBlocked_ = false;
+    const QPointer<DictationRecordingController> alive(this);
+    try {
+        auto stopping = dictationController_->stopRecording();
+        co_await std::move(stopping);
+    } catch (...) {
+        if (alive)
+            logLine(QStringLiteral("Error stopping recording: ") + describe(std::current_exception()));
+    }
+    if (!alive)
+        co_return;
+    // The audio file stays on disk; no row is stored.
+    dictationController_->clear();
+    currentRecordingId_.reset();
+    isStartBlocked_ = false;
+}
+
+QCoro::Task<> DictationRecordingController::finishDictation() {
+    isStopBlocked_ = true;
+    // Set while a recording runs; the fallback only guards against a broken invariant.
+    const RecordingId id = currentRecordingId_.value_or(RecordingId::generate());
+    currentRecordingId_.reset();
+    amplitudeSubscription_.cancel();
+
+    const QPointer<DictationRecordingController> alive(this);
+    // True until this dictation's file has been read; from then on a newer recording may own
+    // the recorder, and this dictation's failures must leave its state alone.
+    bool ownsRecorder = true;
+    std::exception_ptr failure;
+    try {
+        auto delaying = QCoro::sleepFor(stopDelay);
+        co_await std::move(delaying);
+        if (!alive)
+            co_return;
+        auto stopping = dictationController_->stopRecording();
+        const std::optional<QString> path = co_await std::move(stopping);
+        if (!alive)
+            co_return;
+        logLine(QStringLiteral("Recording stopped, path: ") + path.value_or(QStringLiteral("null")));
+        if (!path) {
+            logLine(QStringLiteral("Recording stopped but path is null"));
+            status.add(DictationRecordingStatus::error);
+            isStartBlocked_ = false;
+            isStopBlocked_ = false;
+            co_return;
+        }
+
+        status.add(DictationRecordingStatus::loadingData);
+        QElapsedTimer reading;
+        reading.start();
+        auto gettingBytes = dictationController_->getRecordingBytes(*path);
+        const QByteArray bytes = co_await std::move(gettingBytes);
+        if (!alive)
+            co_return;
+        logLine(QStringLiteral("File reading took: %1 ms").arg(reading.elapsed()));
+
+        currentRecordingId_.reset();
+        isStartBlocked_ = false;
+        isStopBlocked_ = false;
+        clearValues();
+        ownsRecorder = false;
+
+        // Kept by this task: the controller may be gone when the answer arrives.
+        const auto transcripts = parts_.transcripts;
+        const auto database = parts_.database;
+        auto& durationReader = *dictationController_;
+        status.add(DictationRecordingStatus::converting);
+        QElapsedTimer converting;
+        converting.start();
+        auto transcribing = transcripts->createTranscript({QStringLiteral("audio/flac"), QStringLiteral("flac"), bytes});
+        const MainCreateTranscriptResult result = co_await std::move(transcribing);
+        if (!alive)
+            co_return;
+        logLine(QStringLiteral("Transcript creation took: %1 ms").arg(converting.elapsed()));
+        status.add(DictationRecordingStatus::finished);
+        autoPasteText(result.generatedText);
+
+        auto measuring = durationReader.getRecordingDurationFromBytes(RecordingFileType::flac, bytes);
+        const std::chrono::microseconds duration = co_await std::move(measuring);
+        if (!alive)
+            co_return;
+        logLine(QStringLiteral("Recording duration: ") + durationText(duration));
+
+        auto entry = RecordingsTableCompanion::insert(CloudRecordingId{id.value}, parts_.appSession.id, result.model,
+                                                      result.generatedText, RecordingStatus::waiting,
+                                                      RecordingFileType::flac, duration, id);
+        auto inserting = database->recordingsDao().insertRecording(std::move(entry));
+        co_await std::move(inserting);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || !alive)
+        co_return;
+    const QString error = describe(failure);
+    logLine(error);
+    status.add(DictationRecordingStatus::error);
+    larko::ToastBuilder::showAutoCloseToast(QStringLiteral("Error during recording"), error, larko::ToastType::error);
+    if (ownsRecorder)
+        releaseRecorder();
+}
+
+void DictationRecordingController::releaseRecorder() {
+    currentRecordingId_.reset();
+    isStartBlocked_ = false;
+    isStopBlocked_ = false;
+    dictationController_->clear();
+    amplitudeSubscription_.cancel();
+}
+
+void DictationRecordingController::clearValues() {
+    currentRecordingId_.reset();
+    status.add(DictationRecordingStatus::initial);
+    dictationController_->clear();
+}
+
+void DictationRecordingController::autoPasteText(const QString& text) {
+    // The answer (pasted or not) is not used; a failure is the user's to see, the dictation
+    // itself has succeeded.
+    larko::runDetached(
+        [](AutoPasteService& paste, QString pasted) -> QCoro::Task<> {
+            try {
+                auto pasting = paste.text(pasted);
+                co_await std::move(pasting);
+            } catch (...) {
+                const QString error = describe(std::current_exception());
+                logLine(QStringLiteral("Error pasting text: ") + error);
+                larko::ToastBuilder::showAutoCloseToast(QStringLiteral("Error pasting text"), error,
+                                                        larko::ToastType::error);
+            }
+        }(parts_.autoPaste, text),
+        QStringLiteral("Pasting the transcript"));
+}
+
+} // namespace senvo

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "larko_utils/data_subject/data_subject.h"
+#include "larko_utils/data_subject/subscription.h"
+#include "senvo_db/src/db/app/tables.h"
+#include "senvo_native_tools/audio_recorder/dictation_controller.h"
+#include "senvo_native_tools/audio_recorder/platform_audio_recorder.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace senvo {
+
+class AppDatabase;
+class AutoPasteService;
+class RecordingFileStore;
+class TranscriptSource;
+
+enum class DictationRecordingStatus { initial, recording, loadingData, converting, finished, error };
+
+QString name(DictationRecordingStatus status);
+// The home screen shows the status by its name.
+inline QVariant toVariant(DictationRecordingStatus status) { return name(status); }
+
+// Why a dictation failed, where the user gets a specific explanation.
+struct RecordingTooShortTranscribeError {
+    bool operator==(const RecordingTooShortTranscribeError&) const = default;
+};
+using TranscribeError = std::variant<RecordingTooShortTranscribeError>;
+
+// The state machine of a dictation: starts and stops the capture, reads the finished file, has
+// it transcribed, pastes the text where the keyboard focus is and stores the row in the history.
+// Once a stopped recording's file has been read, the next recording may start while the earlier
+// one is still being converted, pasted and stored; that tail runs in the earlier stop's own
+// task and never touches the recorder state the newer recording uses.
+class DictationRecordingController : public QObject {
+    Q_OBJECT
+
+public:
+    // A stop from a key or button release this soon after the start is a tap: ignored.
+    static constexpr long long singleKeyWindowMs = 150;
+    // Shorter recordings are not transcribed; exactly this long is long enough.
+    static constexpr long long shortestRecordingMs = 250;
+    // The capture runs on this long after an accepted stop, so the last word is not cut off.
+    static constexpr std::chrono::milliseconds stopDelay{50};
+    static constexpr std::chrono::milliseconds levelInterval{75};
+
+    // What a dictation needs around it; the composition root supplies the real pieces.
+    struct Parts {
+        std::shared_ptr<AppDatabase> database;
+        AppSession appSession;
+        std::shared_ptr<RecordingFileStore> recordingFileStore;
+        std::shared_ptr<TranscriptSource> transcripts;
+        AutoPasteService& autoPaste;
+        PlatformAudioRecorderFactory createAudioRecorder;
+        // Measures the recordings; tests drive their own.
+        std::shared_ptr<const Clock> clock = std::make_shared<SteadyClock>();
+    };
+
+    explicit DictationRecordingController(Parts parts);
+    ~DictationRecordingController() override;
+
+    DictationController& dictationController() const { return *dictationController_; }
+
+    larko::DataSubject<DictationRecordingStatus> status{DictationRecordingStatus::initial};
+    // Smoothed input levels (0 to 1) of the running recording, oldest first.
+    larko::DataSubject<std::optional<QList<double>>> amplitudes{std::nullopt};
+    larko::DataSubject<std::optional<TranscribeError>> transcribeError{std::nullopt};
+
+    bool isStartBlocked() const { return isStartBlocked_; }
+    bool isStopBlocked() const { return isStopBlocked_; }
+    const std::optional<RecordingId>& currentRecordingId() const { return currentRecordingId_; }
+
+    // Prepares the device so that the next start on it is quick; nothing without a device.
+    void preWarmAudioInput(const std::optional<AudioInputDevice>& device);
+    [[nodiscard]] QCoro::Task<> startRecording(RecordingId id, std::optional<AudioInputDevice> device);
+    [[nodiscard]] QCoro::Task<> stopRecording(bool isKeyUpEvent);
+    void clearValues();
+
+private:
+    void listenToLevels();
+    [[nodiscard]] QCoro::Task<> stopTooShortRecording();
+    [[nodiscard]] QCoro::Task<> finishDictation();
+    void autoPasteText(const QString& text);
+    // Ends the recorder state of a recording that still owns the recorder.
+    void releaseRecorder();
+
+    Parts parts_;
+    std::unique_ptr<DictationController> dictationController_;
+    larko::Subscription amplitudeSubscription_;
+    bool isStartBlocked_ = false;
+    bool isStopBlocked_ = false;
+    std::optional<RecordingId> currentRecordingId_;
+};
+
+} // namespace senvo

@@ -1,0 +1,487 @@
+#include "blocs/dictation_bloc.h"
+#include "blocs/dictation_recording_controller.h"
+
+#include "dictation_fakes.h"
+#include "fakes/manual_clock.h"
+#include "fakes/memory_key_value_store.h"
+#include "support/log_lines.h"
+#include "support/toasts.h"
+#include "support/wait_for.h"
+
+#include "larko_components/toast/toast_center.h"
+#include "larko_utils/async/detached.h"
+#include "larko_utils/log/log.h"
+#include "senvo_db/src/db/app/recordings_dao.h"
+#include "senvo_db/src/db/app_settings/app_settings_bloc.h"
+#include "senvo_db/src/db/storage/signed_in_storage.h"
+#include "senvo_native_tools/native/fake_native_tools_platform.h"
+#include "senvo_native_tools/native/senvo_native_tools.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace senvo;
+using namespace std::chrono_literals;
+using senvo::testing::FakeTranscripts;
+using senvo::testing::logCount;
+using senvo::testing::logHas;
+using senvo::testing::RecorderScript;
+using senvo::testing::runTask;
+using senvo::testing::ScriptedRecorder;
+using senvo::testing::toastTitles;
+using Status = DictationRecordingStatus;
+
+Q_DECLARE_METATYPE(senvo::DictationRecordingStatus)
+
+namespace {
+
+struct Toast {
+    QString title;
+    QString subtitle;
+    int autoCloseMs = 0;
+};
+
+Toast toastAt(int row) {
+    auto& center = larko::ToastCenter::shared();
+    const auto index = center.index(row);
+    return {center.data(index, larko::ToastCenter::TitleRole).toString(),
+            center.data(index, larko::ToastCenter::SubtitleRole).toString(),
+            center.data(index, larko::ToastCenter::AutoCloseMsRole).toInt()};
+}
+
+const MainCreateTranscriptResult transcript{QStringLiteral("senvo-de-1"), QStringLiteral("Befund unauffällig.")};
+
+} // namespace
+
+class DictationRecordingTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir support;
+    std::unique_ptr<StorageProviderBloc> provider;
+    SignedInStorage storage;
+    RecorderScript script;
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<FakeTranscripts> transcripts;
+    std::unique_ptr<FakeSenvoNativeToolsPlatform> nativeSide;
+    std::unique_ptr<AutoPasteService> paste;
+    std::unique_ptr<DictationRecordingController> controller;
+    QList<Status> statuses;
+    std::vector<Recording> rows;
+    larko::Subscription statusSubscription;
+    larko::Subscription rowSubscription;
+
+    DictationRecordingController::Parts parts() {
+        return {storage.database, storage.appSession, storage.recordingFileStore, transcripts, *paste,
+                [this] { return std::make_unique<ScriptedRecorder>(script); }, clock};
+    }
+
+    DictationController& recorder() { return controller->dictationController(); }
+
+    // A recording that has run for `length` on the manual clock.
+    RecordingId record(std::chrono::milliseconds length, DictationRecordingController& c) {
+        const auto id = RecordingId::generate();
+        runTask(c.startRecording(id, std::nullopt));
+        clock->advance(length);
+        return id;
+    }
+    RecordingId record(std::chrono::milliseconds length) { return record(length, *controller); }
+
+    // Stops without awaiting the stop; `done` turns true once it has finished.
+    void stopInBackground(bool isKeyUpEvent, bool& done) {
+        larko::runDetached(
+            [](DictationRecordingController& c, bool keyUp, bool& finished) -> QCoro::Task<> {
+                auto stopping = c.stopRecording(keyUp);
+                co_await std::move(stopping);
+                finished = true;
+            }(*controller, isKeyUpEvent, done),
+            QStringLiteral("stop in background"));
+    }
+
+    QString audioFile(const RecordingId& id) const {
+        return support.filePath(QStringLiteral("recording_file_store/recordings/%1.flac").arg(id.value));
+    }
+
+    void expectIdle() {
+        QVERIFY(!recorder().isRecording().value());
+        QVERIFY(!controller->isStartBlocked());
+        QVERIFY(!controller->isStopBlocked());
+        QVERIFY(!controller->currentRecordingId());
+    }
+
+private slots:
+    void init() {
+        provider = StorageProviderBloc::create(support.path());
+        storage = runTask(prepareSignedInStorage(*provider));
+        script.created = 0;
+        script.starts.clear();
+        script.levelIntervals.clear();
+        script.nextStartError.clear();
+        script.stopWithoutPath = false;
+        script.stopLatency = 0ms;
+        clock = std::make_shared<ManualClock>();
+        transcripts = std::make_shared<FakeTranscripts>();
+        nativeSide = std::make_unique<FakeSenvoNativeToolsPlatform>();
+        paste = std::make_unique<AutoPasteService>(*nativeSide);
+        controller = std::make_unique<DictationRecordingController>(parts());
+        statuses.clear();
+        rows.clear();
+        statusSubscription = controller->status.listen([this](Status s) { statuses << s; });
+        rowSubscription = storage.database->recordingsDao().streamRecordings().listen(
+            [this](const std::vector<Recording>& all) { rows = all; });
+        larko::ToastCenter::shared().dismissAll();
+        larko::LogHistory::shared().clear();
+    }
+    void cleanup() {
+        statusSubscription.cancel();
+        rowSubscription.cancel();
+        controller.reset();
+        storage.database.reset();
+    }
+
+    // Each stop after a given time, from a key release or not: ignored as a tap, too short, or
+    // accepted and turned into a stored dictation.
+    void stopThresholds_data() {
+        QTest::addColumn<int>("elapsedMs");
+        QTest::addColumn<bool>("isKeyUpEvent");
+        QTest::addColumn<QString>("outcome");
+        for (const bool keyUp : {false, true}) {
+            const char* flag = keyUp ? "key up" : "button";
+            QTest::addRow("100 ms, %s", flag) << 100 << keyUp << (keyUp ? "runs on" : "too short");
+            QTest::addRow("149 ms, %s", flag) << 149 << keyUp << (keyUp ? "runs on" : "too short");
+            QTest::addRow("150 ms, %s", flag) << 150 << keyUp << "too short";
+            QTest::addRow("249 ms, %s", flag) << 249 << keyUp << "too short";
+            QTest::addRow("250 ms, %s", flag) << 250 << keyUp << "stored";
+            QTest::addRow("251 ms, %s", flag) << 251 << keyUp << "stored";
+        }
+    }
+    void stopThresholds() {
+        QFETCH(int, elapsedMs);
+        QFETCH(bool, isKeyUpEvent);
+        QFETCH(QString, outcome);
+        transcripts->answers.push_back(transcript);
+        nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
+        const auto id = record(std::chrono::milliseconds(elapsedMs));
+        // Sub-millisecond time does not count: 149.9 ms is 149 ms.
+        clock->advance(900us);
+
+        runTask(controller->stopRecording(isKeyUpEvent));
+
+        if (outcome == "runs on") {
+            QVERIFY(logHas(QStringLiteral("Stopping recording measured as single key event")));
+            QVERIFY(recorder().isRecording().value());
+            QCOMPARE(controller->currentRecordingId().value_or(RecordingId{}), id);
+            QCOMPARE(statuses.last(), Status::recording);
+            return;
+        }
+        expectIdle();
+        QVERIFY(QFileInfo::exists(audioFile(id)));
+        if (outcome == "too short") {
+            QCOMPARE(statuses.last(), Status::error);
+            QVERIFY(controller->transcribeError.value() == TranscribeError{RecordingTooShortTranscribeError{}});
+            QVERIFY(transcripts->requests.empty());
+            QVERIFY(rows.empty());
+            QVERIFY(toastTitles().isEmpty());
+        } else {
+            QCOMPARE(statuses.last(), Status::finished);
+            QVERIFY(!controller->transcribeError.value());
+            QTRY_COMPARE(rows.size(), std::size_t(1));
+        }
+    }
+
+    // The whole way of one dictation: statuses in order, the upload, the paste and the row.
+    void storesTheDictation() {
+        script.recordedSeconds = 2.5;
+        transcripts->answers.push_back(transcript);
+        nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
+        const auto id = record(2500ms);
+        QCOMPARE(script.starts.back().encoder, AudioEncoder::flac);
+
+        runTask(controller->stopRecording(true));
+
+        QCOMPARE(statuses, (QList<Status>{Status::initial, Status::initial, Status::recording, Status::loadingData,
+                                          Status::initial, Status::converting, Status::finished}));
+        QCOMPARE(transcripts->requests.size(), std::size_t(1));
+        const auto& request = transcripts->requests.front();
+        QCOMPARE(request.mimeType, QStringLiteral("audio/flac"));
+        QCOMPARE(request.fileExtension, QStringLiteral("flac"));
+        QCOMPARE(request.bytes, testing::makeFlac(2.5));
+        QTRY_COMPARE(nativeSide->calls().size(), std::size_t(1));
+        QCOMPARE(nativeSide->calls().front().arguments.value("text").toString(), transcript.generatedText);
+
+        QTRY_COMPARE(rows.size(), std::size_t(1));
+        const Recording& row = rows.front();
+        QCOMPARE(row.id, id);
+        QCOMPARE(row.cloudRecordingId.value, id.value);
+        QCOMPARE(row.sessionId, storage.appSession.id);
+        QCOMPARE(row.model, transcript.model);
+        QCOMPARE(row.generatedText, transcript.generatedText);
+        QVERIFY(!row.editedText);
+        QCOMPARE(row.status, RecordingStatus::waiting);
+        QCOMPARE(row.fileType, RecordingFileType::flac);
+        QCOMPARE(row.duration, std::chrono::microseconds(2500ms));
+        QVERIFY(row.createdAt.isValid());
+        QCOMPARE(row.updatedAt, row.createdAt);
+        QVERIFY(logHas(QStringLiteral("Recording stopped, path: ") + audioFile(id)));
+        QVERIFY(logHas(QStringLiteral("File reading took: ")));
+        QVERIFY(logHas(QStringLiteral("Transcript creation took: ")));
+        QVERIFY(logHas(QStringLiteral("Recording duration: 0:00:02.500000")));
+        QVERIFY(toastTitles().isEmpty());
+    }
+
+    void levelsGrowWhileRecording() {
+        record(0ms);
+        QCOMPARE(script.levelIntervals, (std::vector<std::chrono::milliseconds>{75ms}));
+        QVERIFY(!controller->amplitudes.value());
+        script.levels.add({-60, -50});
+        script.levels.add({0, 0});
+        script.levels.add({-30, -20});
+        const auto levels = controller->amplitudes.value();
+        QVERIFY(levels);
+        QCOMPARE(levels->size(), 3);
+        QCOMPARE(levels->at(0), 0.0);
+        QCOMPARE(levels->at(1), 1.0);
+        QVERIFY(levels->at(2) > 0.0 && levels->at(2) < 1.0); // smoothed, not the raw 0.5
+
+        // A new start begins without levels; the old readings are gone.
+        runTask(controller->stopRecording(false));
+        record(0ms);
+        QVERIFY(!controller->amplitudes.value());
+    }
+
+    void refusals() {
+        // Nothing to stop.
+        runTask(controller->stopRecording(false));
+        QCOMPARE(logCount(QStringLiteral("No recording in progress, cannot stop recording")), 1);
+
+        // A second start while recording: the start is still blocked.
+        record(1s);
+        runTask(controller->startRecording(RecordingId::generate(), std::nullopt));
+        QCOMPARE(logCount(QStringLiteral("Start recording is blocked")), 1);
+        QCOMPARE(script.starts.size(), std::size_t(1));
+
+        // A second stop inside the stop delay.
+        transcripts->answers.push_back(transcript);
+        nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
+        bool firstStopDone = false;
+        stopInBackground(true, firstStopDone);
+        runTask(controller->stopRecording(true));
+        QCOMPARE(logCount(QStringLiteral("Cant stop, Stop recording is blocked")), 1);
+        QTRY_VERIFY(firstStopDone);
+        QCOMPARE(rows.size(), std::size_t(1));
+    }
+
+    // The explanation of a later failure is the general one, not the earlier too-short one.
+    void tooShortThenUploadFailure() {
+        record(100ms);
+        runTask(controller->stopRecording(false));
+        QVERIFY(controller->transcribeError.value());
+
+        transcripts->answers.push_back(QStringLiteral("Internal Server Error"));
+        const auto id = record(1s);
+        QVERIFY(!controller->transcribeError.value());
+        runTask(controller->stopRecording(false));
+
+        QCOMPARE(statuses.last(), Status::error);
+        QVERIFY(!controller->transcribeError.value());
+        QCOMPARE(toastTitles(), QStringList{"Error during recording"});
+        QCOMPARE(toastAt(0).subtitle, QStringLiteral("Internal Server Error"));
+        QCOMPARE(toastAt(0).autoCloseMs, 3000);
+        QVERIFY(logHas(QStringLiteral("Internal Server Error")));
+        QVERIFY(rows.empty());
+        QVERIFY(QFileInfo::exists(audioFile(id)));
+        QVERIFY(nativeSide->calls().empty());
+        expectIdle();
+
+        // The next dictation works.
+        transcripts->answers.push_back(transcript);
+        nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
+        record(1s);
+        runTask(controller->stopRecording(false));
+        QTRY_COMPARE(rows.size(), std::size_t(1));
+    }
+
+    // A start while a too-short recording is still being stopped is refused: it would run on a
+    // recorder that is still stopping, and the end of that stop would wipe its state.
+    void startDuringTooShortStopIsRefused() {
+        record(100ms);
+        script.stopLatency = 100ms;
+        bool stopped = false;
+        stopInBackground(false, stopped);
+        runTask(controller->startRecording(RecordingId::generate(), std::nullopt));
+        QCOMPARE(logCount(QStringLiteral("Start recording is blocked")), 1);
+        QTRY_VERIFY(stopped);
+        expectIdle();
+
+        const auto next = record(0ms);
+        QVERIFY(recorder().isRecording().value());
+        QCOMPARE(controller->currentRecordingId().value_or(RecordingId{}), next);
+    }
+
+    void noFilePathIsAnErrorWithoutToast() {
+        script.stopWithoutPath = true;
+        record(1s);
+        runTask(controller->stopRecording(false));
+        QCOMPARE(statuses.last(), Status::error);
+        QVERIFY(logHas(QStringLiteral("Recording stopped but path is null")));
+        QVERIFY(toastTitles().isEmpty());
+        QVERIFY(transcripts->requests.empty());
+        expectIdle();
+    }
+
+    void failedStartResetsTheRecorder() {
+        script.nextStartError = QStringLiteral("The chosen microphone is gone");
+        runTask(controller->startRecording(RecordingId::generate(), std::nullopt));
+
+        QCOMPARE(statuses.last(), Status::initial);
+        QCOMPARE(toastTitles(), QStringList{"Error starting recording"});
+        QCOMPARE(toastAt(0).subtitle, QStringLiteral("The chosen microphone is gone"));
+        QCOMPARE(toastAt(0).autoCloseMs, 0); // stays until closed
+        QVERIFY(logHas(QStringLiteral("Error starting recording: The chosen microphone is gone")));
+        expectIdle();
+        QTRY_COMPARE(script.created, 2); // a fresh platform recorder for the next start
+
+        record(0ms);
+        QVERIFY(recorder().isRecording().value());
+    }
+
+    void failedPasteKeepsTheDictation() {
+        transcripts->answers.push_back(transcript);
+        nativeSide->answer(QStringLiteral("autoPasteText"),
+                      std::make_exception_ptr(std::runtime_error("No window has the keyboard focus")));
+        record(1s);
+        runTask(controller->stopRecording(false));
+
+        QTRY_COMPARE(toastTitles(), QStringList{"Error pasting text"});
+        QCOMPARE(toastAt(0).subtitle, QStringLiteral("No window has the keyboard focus"));
+        QVERIFY(logHas(QStringLiteral("Error pasting text: No window has the keyboard focus")));
+        QCOMPARE(statuses.last(), Status::finished);
+        QTRY_COMPARE(rows.size(), std::size_t(1));
+    }
+
+    // An earlier dictation ends (with a failure or a result) while a newer recording runs: the
+    // newer recording keeps its recorder state, levels and id, and is stored in its turn.
+    void earlierDictationEndsWhileNewerRecords_data() {
+        QTest::addColumn<bool>("earlierFails");
+        QTest::newRow("earlier upload fails") << true;
+        QTest::newRow("earlier upload succeeds") << false;
+    }
+    void earlierDictationEndsWhileNewerRecords() {
+        QFETCH(bool, earlierFails);
+        transcripts->hold = true;
+        if (earlierFails)
+            transcripts->answers.push_back(QStringLiteral("Service Unavailable"));
+        else
+            transcripts->answers.push_back(MainCreateTranscriptResult{QStringLiteral("m"), QStringLiteral("erste")});
+        nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
+        nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
+        const auto earlier = record(1s);
+        larko::runDetached(controller->stopRecording(true), QStringLiteral("earlier stop"));
+        QTRY_COMPARE(transcripts->waiting, 1);
+
+        const auto newer = record(300ms);
+        script.levels.add({-30, -30});
+        QCOMPARE(controller->amplitudes.value()->size(), 1);
+
+        transcripts->hold = false;
+        emit transcripts->released();
+        QTRY_VERIFY(statuses.last() == (earlierFails ? Status::error : Status::finished));
+        QTRY_COMPARE(rows.size(), std::size_t(earlierFails ? 0 : 1));
+
+        // The newer recording is intact.
+        QVERIFY(recorder().isRecording().value());
+        QCOMPARE(recorder().stopwatch().elapsedMilliseconds(), 300);
+        QCOMPARE(controller->currentRecordingId().value_or(RecordingId{}), newer);
+        QVERIFY(controller->isStartBlocked());
+        script.levels.add({-30, -30});
+        QCOMPARE(controller->amplitudes.value()->size(), 2);
+
+        transcripts->answers.push_back(MainCreateTranscriptResult{QStringLiteral("m"), QStringLiteral("zweite")});
+        runTask(controller->stopRecording(true));
+        QTRY_COMPARE(rows.size(), std::size_t(earlierFails ? 1 : 2));
+        QCOMPARE(rows.back().id, newer);
+        QCOMPARE(rows.back().generatedText, QStringLiteral("zweite"));
+        QVERIFY(QFileInfo::exists(audioFile(earlier)));
+        expectIdle();
+    }
+
+    // The controller goes with its signed-in run; a dictation in flight must not touch it after.
+    void controllerDroppedDuringUpload() {
+        transcripts->hold = true;
+        transcripts->answers.push_back(transcript);
+        record(1s);
+        larko::runDetached(controller->stopRecording(false), QStringLiteral("stop"));
+        QTRY_COMPARE(transcripts->waiting, 1);
+        statusSubscription.cancel();
+        controller.reset();
+        emit transcripts->released();
+        QTRY_COMPARE(transcripts->waiting, 0);
+        QVERIFY(nativeSide->calls().empty());
+    }
+
+    // ---- DictationBloc ----
+
+    void blocFollowsTheChosenMicrophone() {
+        const AudioInputDevice headset{QStringLiteral("usb-headset"), QStringLiteral("USB Headset")};
+        const AudioInputDevice speechMike{QStringLiteral("speechmike"), QStringLiteral("SpeechMike")};
+        script.devices = {headset, speechMike};
+        script.preWarms.clear();
+        MemoryKeyValueStore store;
+        AppSettingsBloc settings(store);
+        auto withDevice = [&](std::optional<QString> id) {
+            auto changed = *settings.appSettings.value();
+            changed.inputDeviceId = std::move(id);
+            runTask(settings.updateAppSettings(changed));
+        };
+        withDevice(QStringLiteral("speechmike"));
+        DictationBloc bloc(settings, parts());
+        // The first record came before the device list: nothing to pre-warm yet.
+        QCOMPARE(bloc.selectedInputDeviceId.value().value_or(QString()), QStringLiteral("speechmike"));
+        QVERIFY(script.preWarms.empty());
+        QTRY_COMPARE(bloc.inputDevices.value().size(), 2);
+        QVERIFY(bloc.selectedInputDevice() == speechMike);
+
+        withDevice(QStringLiteral("usb-headset"));
+        QTRY_COMPARE(script.preWarms.size(), std::size_t(1));
+        QVERIFY(script.preWarms.front().device == headset);
+        runTask(bloc.startRecording());
+        QVERIFY(script.starts.back().device == headset);
+
+        // A device that is no longer listed: the system's default input.
+        withDevice(QStringLiteral("unplugged"));
+        QVERIFY(!bloc.selectedInputDevice());
+        withDevice(std::nullopt);
+        QVERIFY(!bloc.selectedInputDevice());
+        QCOMPARE(script.preWarms.size(), std::size_t(1));
+    }
+
+    // A held key released after 100 ms: the recording runs on, the next press is refused and
+    // its release stops the recording; the home list is asked to show the newest entry.
+    void blocTapThenPressAndRelease() {
+        MemoryKeyValueStore store;
+        AppSettingsBloc settings(store);
+        DictationBloc bloc(settings, parts());
+        int scrolls = 0;
+        connect(&bloc, &DictationBloc::scrollToNewestRequested, this, [&] { ++scrolls; });
+
+        runTask(bloc.startRecording());
+        clock->advance(100ms);
+        runTask(bloc.stopRecording(true));
+        QVERIFY(bloc.isRecording());
+
+        runTask(bloc.startRecording());
+        QCOMPARE(logCount(QStringLiteral("Recording already in progress, cannot start a new one")), 1);
+        QCOMPARE(script.starts.size(), std::size_t(1));
+
+        transcripts->answers.push_back(transcript);
+        nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
+        clock->advance(900ms);
+        runTask(bloc.stopRecording(true));
+        QVERIFY(!bloc.isRecording());
+        QCOMPARE(scrolls, 2);
+        QTRY_COMPARE(rows.size(), std::size_t(1));
+    }
+};
+
+QTEST_GUILESS_MAIN(DictationRecordingTest)
+#include "tst_dictation_recording.moc"

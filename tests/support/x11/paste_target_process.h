@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+
+#include <X11/Xlib.h>
+
+namespace senvo::testing {
+
+// Another application with a focused text field, the target of pasted text: started as its own
+// process, given the X input focus once its window is shown (there is no window manager), and
+// followed through the texts it reports.
+class PasteTargetProcess : public QObject {
+public:
+    // `display`: the X connection that sets the focus (the test's injector).
+    explicit PasteTargetProcess(Display* display) : display_(display) {
+        connect(&process_, &QProcess::readyReadStandardOutput, this, [this] {
+            while (process_.canReadLine()) {
+                const auto line = process_.readLine().trimmed();
+                if (line.startsWith("TEXT "))
+                    text_ = QString::fromUtf8(QByteArray::fromBase64(line.mid(5)));
+                if (line.startsWith("WINDOW ")) {
+                    window_ = line.mid(7).toULong();
+                    focus();
+                }
+            }
+        });
+    }
+    ~PasteTargetProcess() override {
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+    void start() { process_.start(QStringLiteral(PASTE_TARGET), {}); }
+    // True once the window is shown and focused.
+    bool isFocused() const { return window_ != 0; }
+    // Gives the focus back to the target (after another window took it).
+    void focus() {
+        XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+        XSync(display_, False);
+    }
+    // The field's whole text as last reported.
+    const QString& text() const { return text_; }
+
+private:
+    Display* display_;
+    QProcess process_;
+    Window window_ = 0;
+    QString text_;
+};
+
+} // namespace senvo::testing

@@ -5,7 +5,6 @@
 
 #include "fakes/memory_key_value_store.h"
 #include "support/devserver_fixture.h"
-#include "support/signed_in_dictation_run.h"
 #include "support/toasts.h"
 #include "support/wait_for.h"
 
@@ -42,6 +41,14 @@ using DictationStatus = DictationRecordingStatus;
 
 namespace {
 
+QString env(const char* name) { return qEnvironmentVariable(name); }
+
+bool run(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 // An address on which nothing listens: connections are refused.
 QUrl refusingUrl() {
     QTcpServer probe;
@@ -53,12 +60,24 @@ QUrl refusingUrl() {
 
 } // namespace
 
-class DictationEndToEndTest : public QObject, testing::SignedInDictationRun {
+class DictationEndToEndTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir dir;
+    QString speechWav;
+    std::unique_ptr<testing::DevServerFixture> server;
+    MemoryKeyValueStore credentialStore;
+    std::unique_ptr<CredentialsBloc> credentials;
+    std::unique_ptr<SenvoBackendBloc> backend;
+    std::unique_ptr<StorageProviderBloc> provider;
+    SignedInStorage storage;
+    MemoryKeyValueStore settingsStore;
+    std::unique_ptr<AppSettingsBloc> settings;
     std::unique_ptr<PlatformNativeTools> native;
     X11TestDisplay injector;
     std::unique_ptr<testing::PasteTargetProcess> target;
+    std::vector<Recording> rows;
+    larko::Subscription rowSubscription;
 
     std::unique_ptr<DictationBloc> makeDictation(std::shared_ptr<TranscriptSource> transcripts) {
         return std::make_unique<DictationBloc>(
@@ -68,6 +87,15 @@ class DictationEndToEndTest : public QObject, testing::SignedInDictationRun {
     }
     std::shared_ptr<TranscriptSource> devserverTranscripts() {
         return std::make_shared<BackendManualGateway>(backend->manualGateway());
+    }
+
+    // Plays the phrase into the virtual microphone in real time; returns once it has been played.
+    void speak() {
+        QProcess player;
+        player.start(QStringLiteral("paplay"), {"--device=" + env("SENVO_VMIC_SINK"), speechWav});
+        QVERIFY(player.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 15000);
+        QCOMPARE(player.exitCode(), 0);
     }
 
     // One dictation of `length` (silence is fine for the transcript of the devserver).
@@ -84,11 +112,29 @@ class DictationEndToEndTest : public QObject, testing::SignedInDictationRun {
 
 private slots:
     void initTestCase() {
+        QVERIFY2(!env("PULSE_SERVER").isEmpty(), "run through run-with.sh --pulse --display");
         QVERIFY(injector.get());
-        startSignedInRun(QStringLiteral("dictation@example.org"),
-                         QStringLiteral("Der Patient klagt seit Montag über leichten Husten"));
-        if (QTest::currentTestFailed())
-            return;
+        speechWav = dir.filePath("speech.wav");
+        QVERIFY(run("espeak-ng", {"-w", dir.filePath("espeak.wav"), "Der Patient klagt seit Montag über leichten Husten"}));
+        QVERIFY(run("sox", {dir.filePath("espeak.wav"), "-r", "16000", "-c", "1", "-b", "16", speechWav}));
+
+        server = std::make_unique<testing::DevServerFixture>();
+        const auto account = server->signUp("dictation@example.org");
+        credentials = std::make_unique<CredentialsBloc>(credentialStore);
+        backend = runTask(SenvoBackendBloc::create(*credentials, server->baseUrl()));
+        runTask(backend->authClient().signInWithSession(
+            {account.sessionId, account.token, QDateTime::currentDateTimeUtc().addSecs(3600)}));
+
+        provider = StorageProviderBloc::create(dir.filePath("support"));
+        storage = runTask(prepareSignedInStorage(*provider));
+        rowSubscription = storage.database->recordingsDao().streamRecordings().listen(
+            [this](const std::vector<Recording>& all) { rows = all; });
+
+        settings = std::make_unique<AppSettingsBloc>(settingsStore);
+        auto chosen = *settings->appSettings.value();
+        chosen.inputDeviceId = env("SENVO_VMIC_SOURCE");
+        runTask(settings->updateAppSettings(chosen));
+
         native = std::make_unique<PlatformNativeTools>();
         target = std::make_unique<testing::PasteTargetProcess>(injector.get());
         target->start();

@@ -120,6 +120,7 @@ QList<RecordedRequest> DevServerFixture::requests() {
         for (const QJsonValue& h : o["headers"].toArray())
             r.headers.append({h.toArray()[0].toString().toLatin1(), h.toArray()[1].toString().toLatin1()});
         r.body = QByteArray::fromBase64(o["body_base64"].toString().toLatin1());
+        r.handlingMicros = o["handling_us"].toInteger();
         for (const QJsonValue& p : o["parts"].toArray()) {
             const QJsonObject part = p.toObject();
             RecordedPart recorded{part["name"].toString(), std::nullopt, part["content_type"].toString(),

@@ -29,6 +29,8 @@ struct RecordedRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     QList<RecordedPart> parts;
+    // How long the devserver took to answer, from the whole request read to its reply ready.
+    qint64 handlingMicros = 0;
 
     bool hasHeader(const QByteArray& name) const;
     QByteArray header(const QByteArray& name) const;

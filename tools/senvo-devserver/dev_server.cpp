@@ -3,6 +3,7 @@
 #include "multipart_reader.h"
 
 #include <QHttpServerRequest>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -92,6 +93,8 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
         return true;
     }
 
+    QElapsedTimer handling;
+    handling.start();
     record(request, method);
     const std::optional<ScriptedFault> fault = takeFault(path);
     Reply reply;
@@ -106,6 +109,11 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     } else {
         reply = dispatch(request, method, path);
     }
+    // The server's own time for the request (scripted delays excluded), so that measurements
+    // of the client can take it out.
+    QJsonObject logged = requestLog_.last().toObject();
+    logged.insert("handling_us", handling.nsecsElapsed() / 1000);
+    requestLog_[requestLog_.size() - 1] = logged;
     std::printf("%s %s -> %d\n", method.constData(), qPrintable(path), fault && fault->drop ? 0 : reply.status);
     std::fflush(stdout);
 

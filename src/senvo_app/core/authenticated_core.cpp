@@ -1,6 +1,8 @@
 #include "core/authenticated_core.h"
 
 #include "blocs/dictation_bloc.h"
+#include "blocs/hid_bloc.h"
+#include "blocs/hotkey_bloc.h"
 #include "blocs/navigation_bloc.h"
 #include "core/app_core.h"
 #include "login/user_bloc.h"
@@ -17,6 +19,7 @@ AuthenticatedCore::~AuthenticatedCore() = default;
 
 larko::BlocDefiners AuthenticatedCore::blocDefiners() const {
     return {larko::BlocDefiner::of(navigationBloc.get()), larko::BlocDefiner::of(dictationBloc.get()),
+            larko::BlocDefiner::of(hotkeyBloc.get()), larko::BlocDefiner::of(hidBloc.get()),
             larko::BlocDefiner::of(userBloc.get())};
 }
 
@@ -39,6 +42,11 @@ QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& 
             .createAudioRecorder = appCore.platform.createAudioRecorder,
             .clock = std::make_shared<SteadyClock>(),
         });
+    auto& nativeTools = appCore.platform.nativeTools;
+    core->hotkeyBloc = std::make_unique<HotkeyBloc>(*core->dictationBloc, *appCore.appSettingsBloc,
+                                                    *core->navigationBloc, nativeTools.hotkeys());
+    core->hotkeyBloc->initBloc();
+    core->hidBloc = std::make_unique<HidBloc>(*core->dictationBloc, *core->navigationBloc, nativeTools.usbHid());
     co_return core;
 }
 

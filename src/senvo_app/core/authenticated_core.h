@@ -13,6 +13,8 @@ namespace senvo {
 
 class AppCore;
 class DictationBloc;
+class HidBloc;
+class HotkeyBloc;
 class NavigationBloc;
 class UserBloc;
 
@@ -36,6 +38,10 @@ public:
     SignedInStorage storage;
     // Declared after the storage it records into, so it goes first.
     std::unique_ptr<DictationBloc> dictationBloc;
+    // The triggers, declared after the dictation and the navigation they use, so they go first
+    // and close the native key hook and the HID listeners.
+    std::unique_ptr<HotkeyBloc> hotkeyBloc;
+    std::unique_ptr<HidBloc> hidBloc;
 };
 
 [[nodiscard]] QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& appCore);

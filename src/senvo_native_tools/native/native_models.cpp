@@ -102,4 +102,37 @@ UsbHidKeyEvent UsbHidKeyEvent::fromMap(const QVariant& payload) {
     return e;
 }
 
+KeyCodeEvent decodeKeyCodeEvent(const QVariant& payload) {
+    const payload::Fields f(payload, "Key event");
+    const auto status = f.requiredText("status");
+    KeyCodeEvent event;
+    if (status == QLatin1String("down"))
+        event.type = KeyCodeEventType::down;
+    else if (status == QLatin1String("up"))
+        event.type = KeyCodeEventType::up;
+    else
+        throw std::runtime_error("Unknown key event status: " + status.toStdString());
+    event.keyCode = f.requiredInt("keyCode");
+    return event;
+}
+
+std::vector<UsbHidDeviceInfo> decodeDeviceList(const QVariant& payload) {
+    std::vector<UsbHidDeviceInfo> devices;
+    if (payload.isNull())
+        return devices;
+    if (payload.typeId() != QMetaType::QVariantList)
+        throw std::runtime_error("HID device list is not a list");
+    for (const auto& item : payload.toList())
+        devices.push_back(UsbHidDeviceInfo::fromMap(item));
+    return devices;
+}
+
+UsbHidReportEvent decodeReportEvent(const QVariant& payload) {
+    const payload::Fields f(payload, "HID report");
+    const auto data = f.value("data");
+    if (data.isNull())
+        throw std::runtime_error("HID report field data is missing");
+    return UsbHidReportEvent{payload::toByteValues(data, "HID report field data")};
+}
+
 } // namespace senvo

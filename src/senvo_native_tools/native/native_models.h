@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <vector>
 
 namespace senvo {
 
@@ -64,5 +65,10 @@ struct UsbHidKeyEvent {
 
 // "[1, 2, 3]": how the program prints lists of integers in its log lines.
 QString bracketList(const QList<int>& values);
+
+// Decoders of the event payloads; each throws std::runtime_error on a payload it cannot read.
+KeyCodeEvent decodeKeyCodeEvent(const QVariant& payload);
+std::vector<UsbHidDeviceInfo> decodeDeviceList(const QVariant& payload);
+UsbHidReportEvent decodeReportEvent(const QVariant& payload);
 
 } // namespace senvo

@@ -67,9 +67,4 @@ private:
     UsbHidService usbHid_;
 };
 
-// Decoders of the event payloads; each throws std::runtime_error on a payload it cannot read.
-KeyCodeEvent decodeKeyCodeEvent(const QVariant& payload);
-std::vector<UsbHidDeviceInfo> decodeDeviceList(const QVariant& payload);
-UsbHidReportEvent decodeReportEvent(const QVariant& payload);
-
 } // namespace senvo

@@ -73,6 +73,7 @@ private slots:
         QList<DictationStatus> statuses;
         auto statusSubscription = dictation->controller().status.listen([&](DictationStatus s) { statuses << s; });
         const auto rowsBefore = rig->rows().size();
+        const QString textBefore = rig->targetText();
 
         runTask(dictation->startRecording());
         QVERIFY(dictation->isRecording());
@@ -92,8 +93,8 @@ private slots:
         QCOMPARE(row.fileType, RecordingFileType::flac);
         QVERIFY(QRegularExpression(QStringLiteral("^Aufnahme von \\d+\\.\\d\\d Sekunden$")).match(row.generatedText).hasMatch());
 
-        // The text arrived in the other application.
-        QTRY_VERIFY_WITH_TIMEOUT(rig->targetText().endsWith(row.generatedText), 10000);
+        // The text arrived in the other application (whose field keeps earlier pastes).
+        QTRY_COMPARE_WITH_TIMEOUT(rig->targetText(), textBefore + row.generatedText, 10000);
 
         // The audio stays on disk: the whole phrase, as FLAC.
         QFile audio(fileOf(row));
@@ -157,7 +158,7 @@ private slots:
         auto next = refused ? rig->makeDictation() : std::move(failing);
         dictate(*next, 600ms);
         QTRY_COMPARE_WITH_TIMEOUT(rig->rows().size(), rowsBefore + 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(rig->targetText().endsWith(rig->rows().back().generatedText), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->targetText(), textBefore + rig->rows().back().generatedText, 10000);
     }
 
     // A slow answer while the next recording starts and finishes: both dictations end up
@@ -166,6 +167,7 @@ private slots:
         auto dictation = rig->makeDictation();
         rig->server().script(Fault{.path = QStringLiteral("/main/v1/transcribe"), .delayMs = 5000});
         const auto rowsBefore = rig->rows().size();
+        const QString textBefore = rig->targetText();
 
         runTask(dictation->startRecording());
         QTest::qWait(400);
@@ -177,9 +179,9 @@ private slots:
         const Recording quicker = rig->rows().back();
         QVERIFY(quicker.generatedText.startsWith(QStringLiteral("Aufnahme von 1.")));
         QTRY_COMPARE_WITH_TIMEOUT(rig->rows().size(), rowsBefore + 2, 15000);
-        QVERIFY(rig->targetText().contains(quicker.generatedText));
-        QTRY_VERIFY_WITH_TIMEOUT(rig->targetText().endsWith(rig->rows().back().generatedText), 10000);
-        QVERIFY(rig->rows().back().generatedText.startsWith(QStringLiteral("Aufnahme von 0.")));
+        const Recording slower = rig->rows().back();
+        QVERIFY(slower.generatedText.startsWith(QStringLiteral("Aufnahme von 0.")));
+        QTRY_COMPARE_WITH_TIMEOUT(rig->targetText(), textBefore + quicker.generatedText + slower.generatedText, 10000);
         QVERIFY(toastTitles().isEmpty());
     }
 };

@@ -48,7 +48,7 @@ RunningClient& RunningClient::operator=(RunningClient&&) noexcept = default;
 RunningClient::~RunningClient() = default;
 
 AppPlatform desktopPlatform(DesktopWindowUtils& window, PlatformNativeTools& native) {
-    return AppPlatform{window, native.tools(), [] { return std::make_unique<QtAudioRecorder>(); }};
+    return AppPlatform{window, native.tools(), qtAudioRecorderFactory()};
 }
 
 QCoro::Task<RunningClient> startClient(QQuickWindow& window, AppPlatform platform) {

@@ -9,6 +9,7 @@
 
 using namespace senvo;
 using senvo::testing::Fault;
+using senvo::testing::failureOf;
 using senvo::testing::runTask;
 
 namespace {
@@ -20,14 +21,6 @@ QStringList partNames(const senvo::testing::RecordedRequest& request) {
     return names;
 }
 
-QString errorOf(QCoro::Task<MainCreateTranscriptResult>&& task) {
-    try {
-        runTask(std::move(task));
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
 
 } // namespace
 
@@ -96,7 +89,7 @@ private slots:
         QFETCH(QString, reason);
         server->script({.path = "/main/v1/transcribe", .status = status, .reason = reason,
                         .body = R"({"generated_text":"x","model":"m"})"});
-        QCOMPARE(errorOf(backend->manualGateway().createTranscript(flacBody())),
+        QCOMPARE(failureOf(backend->manualGateway().createTranscript(flacBody())),
                  "Failed to create transcript: " + reason);
     }
 
@@ -112,7 +105,7 @@ private slots:
     void unreadableTranscriptAnswersFail() {
         QFETCH(Fault, fault);
         server->script(fault);
-        QVERIFY(!errorOf(backend->manualGateway().createTranscript(flacBody())).isEmpty());
+        QVERIFY(!failureOf(backend->manualGateway().createTranscript(flacBody())).isEmpty());
     }
 
     void slowAnswerIsAwaitedWithoutTimeOut() {
@@ -122,7 +115,7 @@ private slots:
     }
 
     void invalidMediaTypeFailsBeforeSending() {
-        QVERIFY(errorOf(backend->manualGateway().createTranscript({"audio flac", "flac", flac}))
+        QVERIFY(failureOf(backend->manualGateway().createTranscript({"audio flac", "flac", flac}))
                     .startsWith("Invalid media type"));
         QVERIFY(server->requests().isEmpty());
     }
@@ -190,7 +183,7 @@ private slots:
 
     void withoutSessionNothingIsSent() {
         runTask(backend->authClient().signOut());
-        QVERIFY(errorOf(backend->manualGateway().createTranscript(flacBody())) == "No AuthSession provided");
+        QVERIFY(failureOf(backend->manualGateway().createTranscript(flacBody())) == "No AuthSession provided");
         QVERIFY(server->requests().isEmpty());
     }
 };

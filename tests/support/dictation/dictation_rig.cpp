@@ -81,7 +81,7 @@ std::unique_ptr<DictationBloc> DictationRig::makeDictation(std::shared_ptr<Trans
         *settings_, DictationRecordingController::Parts{
                         storage_.database, storage_.appSession, storage_.recordingFileStore,
                         transcripts ? std::move(transcripts) : devserverTranscripts(), native_->tools().autoPaste(),
-                        [] { return std::make_unique<QtAudioRecorder>(); }});
+                        qtAudioRecorderFactory()});
     // Recording from the virtual microphone needs the device list.
     auto* bloc = dictation.get();
     waitUntil([bloc] { return bloc->selectedInputDevice().has_value(); }, 10000, "the virtual microphone");

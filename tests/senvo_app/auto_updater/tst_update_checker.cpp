@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+using senvo::testing::logCount;
 using senvo::testing::logHas;
 using senvo::testing::toastTitles;
 using namespace std::chrono_literals;
@@ -270,11 +271,14 @@ private slots:
         QCOMPARE(clock.interval, 3600s);
         QTRY_VERIFY(logHas("Update check: version 1.4.0.7 is up to date"));
 
+        const QString upToDate = QStringLiteral("Update check: version 1.4.0.7 is up to date");
+        const auto checksDone = logCount(upToDate);
         clock.advance(3599s);
         QCOMPARE(network.started, 1);
         clock.advance(1s);
         QCOMPARE(network.started, 2);
-        QTRY_COMPARE(feed.requests, 2);
+        // The second check must have ended before the next hour, or that one is skipped.
+        QTRY_COMPARE(logCount(upToDate), checksDone + 1);
         // A check still running when the hour strikes again is not doubled.
         feed.hold = true;
         clock.advance(3600s);

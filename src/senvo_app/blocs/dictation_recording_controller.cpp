@@ -17,6 +17,8 @@
 #include <QTimer>
 
 #include <array>
+#include <stdexcept>
+#include <utility>
 
 namespace senvo {
 
@@ -161,9 +163,8 @@ QCoro::Task<> DictationRecordingController::stopTooShortRecording() {
 
 QCoro::Task<> DictationRecordingController::finishDictation() {
     isStopBlocked_ = true;
-    // Set while a recording runs; the fallback only guards against a broken invariant.
-    const RecordingId id = currentRecordingId_.value_or(RecordingId::generate());
-    currentRecordingId_.reset();
+    // Set by every start that reached the recorder; taken here so a newer start can set its own.
+    const std::optional<RecordingId> recordingId = std::exchange(currentRecordingId_, std::nullopt);
     amplitudeSubscription_.cancel();
 
     const QPointer<DictationRecordingController> alive(this);
@@ -172,6 +173,9 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
     bool ownsRecorder = true;
     std::exception_ptr failure;
     try {
+        if (!recordingId)
+            throw std::logic_error("A recording is running without its id");
+        const RecordingId& id = *recordingId;
         // A precise timer: a coarse one may end several milliseconds late, all of it latency.
         QTimer delay;
         delay.setSingleShot(true);

@@ -23,6 +23,9 @@ export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="msco
 scripts/testenv/run-with.sh --display -- bash -c '
   wineboot --init >/dev/null 2>&1
   status=0
-  ctest --test-dir "$0" --output-on-failure --timeout 120 || status=$?
+  # A wine process that fails to come up right after the prefix was made exits at once with no
+  # output (seen once in a fresh CI run); a second start of that test is what tells a real
+  # failure from that.
+  ctest --test-dir "$0" --output-on-failure --timeout 120 --repeat until-pass:2 || status=$?
   wineserver -k 2>/dev/null || true
   exit $status' "$build"

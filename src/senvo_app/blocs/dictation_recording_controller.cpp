@@ -173,9 +173,6 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
     bool ownsRecorder = true;
     std::exception_ptr failure;
     try {
-        if (!recordingId)
-            throw std::logic_error("A recording is running without its id");
-        const RecordingId& id = *recordingId;
         // A precise timer: a coarse one may end several milliseconds late, all of it latency.
         QTimer delay;
         delay.setSingleShot(true);
@@ -196,6 +193,10 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
             isStopBlocked_ = false;
             co_return;
         }
+        // Checked once the capture has ended, so that the failure leaves no capture running.
+        if (!recordingId)
+            throw std::logic_error("A recording was running without its id");
+        const RecordingId& id = *recordingId;
 
         status.add(DictationRecordingStatus::loadingData);
         QElapsedTimer reading;

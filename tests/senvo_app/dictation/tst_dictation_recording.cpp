@@ -36,18 +36,12 @@ Q_DECLARE_METATYPE(senvo::DictationRecordingStatus)
 
 namespace {
 
-struct Toast {
-    QString title;
-    QString subtitle;
-    int autoCloseMs = 0;
-};
-
-Toast toastAt(int row) {
-    auto& center = larko::ToastCenter::shared();
-    const auto index = center.index(row);
-    return {center.data(index, larko::ToastCenter::TitleRole).toString(),
-            center.data(index, larko::ToastCenter::SubtitleRole).toString(),
-            center.data(index, larko::ToastCenter::AutoCloseMsRole).toInt()};
+// How long each standing toast stays by itself, in milliseconds (0: until closed).
+QList<int> toastAutoCloseMs() {
+    QList<int> values;
+    for (const QString& text : testing::toastTexts(larko::ToastCenter::AutoCloseMsRole))
+        values << text.toInt();
+    return values;
 }
 
 const MainCreateTranscriptResult transcript{QStringLiteral("senvo-de-1"), QStringLiteral("Befund unauffällig.")};
@@ -285,8 +279,8 @@ private slots:
         QCOMPARE(statuses.last(), Status::error);
         QVERIFY(!controller->transcribeError.value());
         QCOMPARE(toastTitles(), QStringList{"Error during recording"});
-        QCOMPARE(toastAt(0).subtitle, QStringLiteral("Internal Server Error"));
-        QCOMPARE(toastAt(0).autoCloseMs, 3000);
+        QCOMPARE(testing::toastSubtitles().value(0), QStringLiteral("Internal Server Error"));
+        QCOMPARE(toastAutoCloseMs(), QList<int>{3000});
         QVERIFY(logHas(QStringLiteral("Internal Server Error")));
         QVERIFY(rows.empty());
         QVERIFY(QFileInfo::exists(audioFile(id)));
@@ -335,8 +329,8 @@ private slots:
 
         QCOMPARE(statuses.last(), Status::initial);
         QCOMPARE(toastTitles(), QStringList{"Error starting recording"});
-        QCOMPARE(toastAt(0).subtitle, QStringLiteral("The chosen microphone is gone"));
-        QCOMPARE(toastAt(0).autoCloseMs, 0); // stays until closed
+        QCOMPARE(testing::toastSubtitles().value(0), QStringLiteral("The chosen microphone is gone"));
+        QCOMPARE(toastAutoCloseMs(), QList<int>{0}); // stays until closed
         QVERIFY(logHas(QStringLiteral("Error starting recording: The chosen microphone is gone")));
         expectIdle();
         QTRY_COMPARE(script.created, 2); // a fresh platform recorder for the next start
@@ -353,7 +347,7 @@ private slots:
         runTask(controller->stopRecording(false));
 
         QTRY_COMPARE(toastTitles(), QStringList{"Error pasting text"});
-        QCOMPARE(toastAt(0).subtitle, QStringLiteral("No window has the keyboard focus"));
+        QCOMPARE(testing::toastSubtitles().value(0), QStringLiteral("No window has the keyboard focus"));
         QVERIFY(logHas(QStringLiteral("Error pasting text: No window has the keyboard focus")));
         QCOMPARE(statuses.last(), Status::finished);
         QTRY_COMPARE(rows.size(), std::size_t(1));

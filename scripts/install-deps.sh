@@ -29,6 +29,8 @@ packages=(
   g++-mingw-w64-x86-64-posix wine wine64
   # fuzzing and benchmarks
   clang-14 libclang-rt-14-dev libbenchmark-dev
+  # lint
+  clang-format-14
 )
 
 missing=()

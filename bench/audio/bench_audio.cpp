@@ -46,10 +46,11 @@ class ToneFeed {
 public:
     ToneFeed() {
         synth_.setStandardOutputProcess(&player_);
-        synth_.start("sox", {"-n", "-t", "raw", "-r", "16000", "-c", "1", "-b", "16", "-e", "signed",
-                             "-", "synth", "3600", "sine", "440"});
-        player_.start("pacat", {"--raw", "--rate=16000", "--channels=1", "--format=s16le",
-                                "--latency-msec=20", "-d", qEnvironmentVariable("SENVO_VMIC_SINK")});
+        synth_.start("sox", {"-n", "-t", "raw", "-r", "16000", "-c", "1", "-b", "16", "-e",
+                             "signed", "-", "synth", "3600", "sine", "440"});
+        player_.start("pacat",
+                      {"--raw", "--rate=16000", "--channels=1", "--format=s16le",
+                       "--latency-msec=20", "-d", qEnvironmentVariable("SENVO_VMIC_SINK")});
     }
     ~ToneFeed() {
         synth_.kill();
@@ -71,10 +72,13 @@ template <typename Predicate> bool spinUntil(Predicate done) {
     return done();
 }
 
-template <typename T> T await(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
+template <typename T> T await(QCoro::Task<T> task) {
+    return QCoro::waitFor(std::move(task));
+}
 
 // Time from the start call until a reading shows non-silent audio in the file.
-double recorderStartSeconds(senvo::QtAudioRecorder& recorder, const senvo::AudioInputDevice& device) {
+double recorderStartSeconds(senvo::QtAudioRecorder& recorder,
+                            const senvo::AudioInputDevice& device) {
     bool heard = false;
     auto subscription = recorder.streamAmplitude(1ms).listen(
         [&](const senvo::Amplitude& a) { heard = heard || a.current > -100; });
@@ -163,9 +167,11 @@ const std::vector<std::int16_t>& dictationPcm() {
     static const std::vector<std::int16_t> pcm = [] {
         std::vector<std::int16_t> phrase;
         const QString raw = workDir().filePath("phrase.raw");
-        if (QProcess::execute("sh", {"-c", QString("espeak-ng --stdout 'Patient reports a mild cough since "
-                                                   "Monday, no fever.' | sox -t wav - -t raw -r 16000 -c 1 "
-                                                   "-b 16 -e signed %1").arg(raw)}) == 0) {
+        if (QProcess::execute(
+                "sh", {"-c", QString("espeak-ng --stdout 'Patient reports a mild cough since "
+                                     "Monday, no fever.' | sox -t wav - -t raw -r 16000 -c 1 "
+                                     "-b 16 -e signed %1")
+                                 .arg(raw)}) == 0) {
             QFile file(raw);
             file.open(QIODevice::ReadOnly);
             const auto bytes = file.readAll();
@@ -190,7 +196,8 @@ void BM_FlacEncode_RecorderPath(benchmark::State& state) {
     for (auto _ : state) {
         senvo::AudioFileWriter writer(path, senvo::AudioEncoder::flac, 16000, 1);
         for (std::size_t at = 0; at < pcm.size(); at += 1600) // 100 ms reads, as captured
-            writer.write(pcm.data() + at, std::int64_t(std::min<std::size_t>(1600, pcm.size() - at)));
+            writer.write(pcm.data() + at,
+                         std::int64_t(std::min<std::size_t>(1600, pcm.size() - at)));
         writer.close();
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * pcm.size() * 2));
@@ -217,9 +224,18 @@ void BM_FlacEncode_FlacCommandLine(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_StartLatency_BareQAudioSource)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_StartLatency_RecorderCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_StartLatency_RecorderPreWarmed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartLatency_BareQAudioSource)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK(BM_StartLatency_RecorderCold)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK(BM_StartLatency_RecorderPreWarmed)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK(BM_FlacEncode_RecorderPath)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlacEncode_FlacCommandLine)->UseRealTime()->Unit(benchmark::kMillisecond);
 

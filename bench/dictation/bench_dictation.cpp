@@ -15,13 +15,13 @@
 #include "senvo_db/src/db/app/recordings_dao.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QEventLoop>
 #include <QProcess>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,8 +55,8 @@ double median(std::vector<double> values) {
 double curlUploadMs(testing::DictationRig& rig, const QString& file) {
     QProcess curl;
     curl.start(QStringLiteral("curl"),
-               {"-s", "-o", "/dev/null", "-w", "%{time_total}", "-H", "Authorization: Bearer " + rig.token(), "-F",
-                "file=@" + file + ";type=audio/flac",
+               {"-s", "-o", "/dev/null", "-w", "%{time_total}", "-H",
+                "Authorization: Bearer " + rig.token(), "-F", "file=@" + file + ";type=audio/flac",
                 rig.server().baseUrl().toString() + QStringLiteral("/main/v1/transcribe")});
     if (!curl.waitForFinished(30000) || curl.exitCode() != 0)
         throw std::runtime_error("curl failed");
@@ -71,16 +71,20 @@ struct Stages {
     double fileKiB = 0;
 
     double at(DictationRecordingStatus s) const { return reachedMs.at(s); }
-    double overheadMs() const { return textMs - double(DictationRecordingController::stopDelay.count()) - curlMs; }
+    double overheadMs() const {
+        return textMs - double(DictationRecordingController::stopDelay.count()) - curlMs;
+    }
 };
 
 // Records `seconds` from the virtual microphone, then follows one stop until the target
 // application shows the new text and the row is stored.
-Stages measure(testing::DictationRig& rig, DictationBloc& dictation, int seconds, const QString& speech) {
+Stages measure(testing::DictationRig& rig, DictationBloc& dictation, int seconds,
+               const QString& speech) {
     const auto rowsBefore = rig.rows().size();
     // Real speech, so that the file has the size of a real dictation (silence packs to nothing).
     QProcess speaker;
-    speaker.start(QStringLiteral("paplay"), {"--device=" + qEnvironmentVariable("SENVO_VMIC_SINK"), speech});
+    speaker.start(QStringLiteral("paplay"),
+                  {"--device=" + qEnvironmentVariable("SENVO_VMIC_SINK"), speech});
     runTask(dictation.startRecording());
     QTest::qWait(seconds * 1000);
 
@@ -128,9 +132,10 @@ Stages measure(testing::DictationRig& rig, DictationBloc& dictation, int seconds
 
 // Several minutes of speech to play into the microphone.
 QString longSpeech(testing::DictationRig& rig) {
-    const QString phrase = rig.makeSpeech(QStringLiteral(
-        "Der Patient berichtet über seit drei Tagen bestehende Kopfschmerzen ohne Fieber. Die Untersuchung ist "
-        "unauffällig, die Pupillen sind isokor, die Lichtreaktion ist prompt."));
+    const QString phrase = rig.makeSpeech(
+        QStringLiteral("Der Patient berichtet über seit drei Tagen bestehende Kopfschmerzen ohne "
+                       "Fieber. Die Untersuchung ist "
+                       "unauffällig, die Pupillen sind isokor, die Lichtreaktion ist prompt."));
     const QString repeated = phrase + QStringLiteral(".long.wav");
     QProcess sox;
     sox.start(QStringLiteral("sox"), {phrase, repeated, "repeat", "20"});
@@ -162,8 +167,8 @@ void latency(testing::DictationRig& rig, int seconds, int runs, const QString& s
                 "    paste until the text shows                   %7.1f\n"
                 "  client overhead (total - stop delay - curl)    %7.1f\n",
                 seconds, runs, median(total), median(fileKiB), median(capture),
-                static_cast<long long>(DictationRecordingController::stopDelay.count()), median(reading),
-                median(upload), median(curl), median(paste), median(overhead));
+                static_cast<long long>(DictationRecordingController::stopDelay.count()),
+                median(reading), median(upload), median(curl), median(paste), median(overhead));
 }
 
 void endurance(testing::DictationRig& rig, int count) {
@@ -174,16 +179,18 @@ void endurance(testing::DictationRig& rig, int count) {
         runTask(dictation->startRecording());
         QTest::qWait(300);
         runTask(dictation->stopRecording(true));
-        if (!QTest::qWaitFor([&] { return rig.rows().size() == rowsBefore + std::size_t(i) + 1; }, 10000))
+        if (!QTest::qWaitFor([&] { return rig.rows().size() == rowsBefore + std::size_t(i) + 1; },
+                             10000))
             throw std::runtime_error("dictation " + std::to_string(i + 1) + " was not stored");
         if (i == 0)
             afterFirst = residentKiB();
     }
     const long atEnd = residentKiB();
-    std::printf("%d dictations in a row: %zu stored, %d toasts; resident memory after the first %ld KiB, "
-                "at the end %ld KiB (%+.1f %%)\n",
-                count, rig.rows().size() - rowsBefore, larko::ToastCenter::shared().rowCount(), afterFirst, atEnd,
-                100.0 * double(atEnd - afterFirst) / double(afterFirst));
+    std::printf(
+        "%d dictations in a row: %zu stored, %d toasts; resident memory after the first %ld KiB, "
+        "at the end %ld KiB (%+.1f %%)\n",
+        count, rig.rows().size() - rowsBefore, larko::ToastCenter::shared().rowCount(), afterFirst,
+        atEnd, 100.0 * double(atEnd - afterFirst) / double(afterFirst));
 }
 
 } // namespace
@@ -191,7 +198,9 @@ void endurance(testing::DictationRig& rig, int count) {
 // Arguments: runs of the 5 s and of the 30 s dictation, and the length of the endurance run.
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    const auto argument = [&](int index, int fallback) { return argc > index ? std::atoi(argv[index]) : fallback; };
+    const auto argument = [&](int index, int fallback) {
+        return argc > index ? std::atoi(argv[index]) : fallback;
+    };
     try {
         testing::DictationRig rig;
         const QString speech = longSpeech(rig);

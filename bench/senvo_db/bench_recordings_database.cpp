@@ -44,27 +44,31 @@ struct Fixture {
 
     Fixture() {
         // Filled directly, in one transaction: the setup is not what is measured.
-        run(db.connection().write<int>({QStringLiteral("recordings")}, [this](SQLite::Database& raw) {
-            SQLite::Statement insert(raw, "INSERT INTO recordings (id, cloud_recording_id, session_id, model, "
-                                          "generated_text, status, file_type, duration) "
-                                          "VALUES (?, ?, ?, 'general', ?, 'waiting', 'flac', 4200)");
-            for (int i = 0; i < tableRows; ++i) {
-                const std::string id = RecordingId::generate().value.toStdString();
-                insert.bind(1, id);
-                insert.bind(2, id);
-                insert.bind(3, static_cast<int64_t>(session.id.value));
-                insert.bind(4, "Der Patient berichtet über seit drei Tagen bestehende Kopfschmerzen.");
-                insert.exec();
-                insert.reset();
-            }
-            return tableRows;
-        }));
+        run(db.connection().write<int>(
+            {QStringLiteral("recordings")}, [this](SQLite::Database& raw) {
+                SQLite::Statement insert(
+                    raw, "INSERT INTO recordings (id, cloud_recording_id, session_id, model, "
+                         "generated_text, status, file_type, duration) "
+                         "VALUES (?, ?, ?, 'general', ?, 'waiting', 'flac', 4200)");
+                for (int i = 0; i < tableRows; ++i) {
+                    const std::string id = RecordingId::generate().value.toStdString();
+                    insert.bind(1, id);
+                    insert.bind(2, id);
+                    insert.bind(3, static_cast<int64_t>(session.id.value));
+                    insert.bind(
+                        4, "Der Patient berichtet über seit drei Tagen bestehende Kopfschmerzen.");
+                    insert.exec();
+                    insert.reset();
+                }
+                return tableRows;
+            }));
     }
 
     RecordingsTableCompanion entry() const {
-        return RecordingsTableCompanion::insert(CloudRecordingId{QStringLiteral("c")}, session.id,
-                                                QStringLiteral("general"), QStringLiteral("Befund unauffällig."),
-                                                RecordingStatus::waiting, RecordingFileType::flac, 4200ms);
+        return RecordingsTableCompanion::insert(
+            CloudRecordingId{QStringLiteral("c")}, session.id, QStringLiteral("general"),
+            QStringLiteral("Befund unauffällig."), RecordingStatus::waiting,
+            RecordingFileType::flac, 4200ms);
     }
 };
 

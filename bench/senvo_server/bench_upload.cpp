@@ -48,10 +48,17 @@ void BM_CurlSameBody(benchmark::State& state) {
     body.open();
     body.write(form.finish());
     body.flush();
-    const QStringList arguments{"-s", "-o", "/dev/null", "-w", "%{http_code}",
-                                "-H", "Authorization: Bearer " + setup->token,
-                                "-H", "Content-Type: " + QString::fromLatin1(form.contentType()),
-                                "--data-binary", "@" + body.fileName(),
+    const QStringList arguments{"-s",
+                                "-o",
+                                "/dev/null",
+                                "-w",
+                                "%{http_code}",
+                                "-H",
+                                "Authorization: Bearer " + setup->token,
+                                "-H",
+                                "Content-Type: " + QString::fromLatin1(form.contentType()),
+                                "--data-binary",
+                                "@" + body.fileName(),
                                 setup->server.baseUrl().toString() + "/main/v1/transcribe"};
     for (auto _ : state) {
         QProcess curl;
@@ -69,7 +76,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             if (run.benchmark_name().starts_with("BM_CreateTranscript"))
                 clientSeconds = seconds;
             else if (run.benchmark_name().starts_with("BM_CurlSameBody"))
@@ -88,7 +96,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Setup s;
     s.token = s.server.signUp("bench@example.org").token;
-    s.backend = senvo::testing::runTask(senvo::SenvoBackendBloc::create(s.credentials, s.server.baseUrl()));
+    s.backend =
+        senvo::testing::runTask(senvo::SenvoBackendBloc::create(s.credentials, s.server.baseUrl()));
     senvo::testing::runTask(s.backend->authClient().signInWithSession(
         {"bench", s.token, QDateTime::currentDateTimeUtc().addSecs(3600)}));
     setup = &s;

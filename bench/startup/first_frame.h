@@ -12,7 +12,8 @@ inline void exitOnNextFrame(QQuickWindow& window) {
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [] {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
-        std::printf("first-frame-ns %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::printf("first-frame-ns %lld\n",
+                    static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
         std::fflush(stdout);
         _exit(0);
     });

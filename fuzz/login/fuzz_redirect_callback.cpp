@@ -7,8 +7,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using Effect = senvo::RedirectRequestOutcome::Effect;
-    const QString query = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const senvo::RedirectRequestOutcome outcome = senvo::handleRedirectRequest(QStringLiteral("/callback"), QUrlQuery(query));
+    const QString query =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const senvo::RedirectRequestOutcome outcome =
+        senvo::handleRedirectRequest(QStringLiteral("/callback"), QUrlQuery(query));
 
     switch (outcome.effect) {
     case Effect::None:
@@ -17,15 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case Effect::Fail: {
         const QByteArray prefix = "<h2>Login failed</h2><p>";
-        if (outcome.status != 200 || !outcome.body.startsWith(prefix) || !outcome.body.endsWith("</p>"))
+        if (outcome.status != 200 || !outcome.body.startsWith(prefix) ||
+            !outcome.body.endsWith("</p>"))
             std::abort();
-        const QByteArray text = outcome.body.mid(prefix.size(), outcome.body.size() - prefix.size() - 4);
-        if (text.contains('<') || text.contains('>') || !outcome.failure.startsWith(QStringLiteral("OAuth2 error: ")))
+        const QByteArray text =
+            outcome.body.mid(prefix.size(), outcome.body.size() - prefix.size() - 4);
+        if (text.contains('<') || text.contains('>') ||
+            !outcome.failure.startsWith(QStringLiteral("OAuth2 error: ")))
             std::abort();
         break;
     }
     case Effect::Complete:
-        if (outcome.status != 200 || !outcome.session || outcome.body != senvo::redirectSuccessPage())
+        if (outcome.status != 200 || !outcome.session ||
+            outcome.body != senvo::redirectSuccessPage())
             std::abort();
         break;
     }

@@ -5,10 +5,11 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const senvo::SenvoApiError error = senvo::SenvoApiError::parse(text);
-    if (error.errorCode == QLatin1String(senvo::SenvoApiError::unknownErrorCode) && error.message != text &&
-        !text.contains(QLatin1String("UNKNOWN_ERROR")))
+    if (error.errorCode == QLatin1String(senvo::SenvoApiError::unknownErrorCode) &&
+        error.message != text && !text.contains(QLatin1String("UNKNOWN_ERROR")))
         std::abort();
     (void)error.toString();
     return 0;

@@ -24,19 +24,36 @@ template <typename T> void check(const senvo::Json& json) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
-    const auto json = senvo::Json::parse(data + 1, data + size, nullptr, /*allow_exceptions=*/false);
+    const auto json =
+        senvo::Json::parse(data + 1, data + size, nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded())
         return 0;
     using namespace senvo;
     switch (data[0] % 8) {
-    case 0: check<AuthUser>(json); break;
-    case 1: check<AuthV1SignInEmailPost::Response>(json); break;
-    case 2: check<AuthV1SignUpEmailPost::Response>(json); break;
-    case 3: check<AuthV1SignInSsoPost::Response>(json); break;
-    case 4: check<AuthV1UserGet::Response>(json); break;
-    case 5: check<UserV1GetUserSettingsGet::Response>(json); break;
-    case 6: check<MainV1SubmitFeedbackPost::Response>(json); break;
-    default: check<MainV1SubmitFeedbackPost::RequestBody>(json); break;
+    case 0:
+        check<AuthUser>(json);
+        break;
+    case 1:
+        check<AuthV1SignInEmailPost::Response>(json);
+        break;
+    case 2:
+        check<AuthV1SignUpEmailPost::Response>(json);
+        break;
+    case 3:
+        check<AuthV1SignInSsoPost::Response>(json);
+        break;
+    case 4:
+        check<AuthV1UserGet::Response>(json);
+        break;
+    case 5:
+        check<UserV1GetUserSettingsGet::Response>(json);
+        break;
+    case 6:
+        check<MainV1SubmitFeedbackPost::Response>(json);
+        break;
+    default:
+        check<MainV1SubmitFeedbackPost::RequestBody>(json);
+        break;
     }
     return 0;
 }

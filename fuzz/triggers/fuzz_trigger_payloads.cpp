@@ -26,7 +26,9 @@ void check(bool condition) {
 
 class Reader {
 public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    Reader(const std::uint8_t* data, std::size_t size)
+        : data_(data)
+        , size_(size) {}
     bool atEnd() const { return pos_ >= size_; }
     std::uint8_t byte() { return atEnd() ? 0 : data_[pos_++]; }
     template <typename T> T number() {
@@ -51,9 +53,10 @@ private:
 };
 
 // The words the decoders look for, so that the fuzzer reaches past the first field check.
-const QStringList words{"status", "keyCode", "down", "up", "vendorId", "productId", "data", "usage",
-                        "usagePage", "value", "elementType", "input", "timestamp", "isOpen", "manufacturer",
-                        "logicalMinimum"};
+const QStringList words{"status",    "keyCode",   "down",         "up",
+                        "vendorId",  "productId", "data",         "usage",
+                        "usagePage", "value",     "elementType",  "input",
+                        "timestamp", "isOpen",    "manufacturer", "logicalMinimum"};
 
 QString text(Reader& in) {
     const auto pick = in.byte();
@@ -65,13 +68,20 @@ QString text(Reader& in) {
 // A value of the standard codec's kinds: null, bool, int, long, double, text, bytes, list, map.
 QVariant value(Reader& in, int depth) {
     switch (in.byte() % 9) {
-    case 0: return QVariant();
-    case 1: return bool(in.byte() & 1);
-    case 2: return in.number<std::int32_t>();
-    case 3: return static_cast<qlonglong>(in.number<std::int64_t>());
-    case 4: return in.number<double>();
-    case 5: return text(in);
-    case 6: return in.bytes();
+    case 0:
+        return QVariant();
+    case 1:
+        return bool(in.byte() & 1);
+    case 2:
+        return in.number<std::int32_t>();
+    case 3:
+        return static_cast<qlonglong>(in.number<std::int64_t>());
+    case 4:
+        return in.number<double>();
+    case 5:
+        return text(in);
+    case 6:
+        return in.bytes();
     case 7: {
         QVariantList list;
         for (int n = in.byte() % 12; n > 0 && depth < 4 && !in.atEnd(); --n)
@@ -91,7 +101,8 @@ QVariant value(Reader& in, int depth) {
 
 void checkDecoder(const QList<int>& report) {
     const SpeechMikeDecoder decoder;
-    const bool valid = (report.size() >= 9 && report[0] == 0x80) || (report.size() >= 10 && report[1] == 0x80);
+    const bool valid =
+        (report.size() >= 9 && report[0] == 0x80) || (report.size() >= 10 && report[1] == 0x80);
     check(decoder.isValidReport(report) == valid);
     const auto buttons = decoder.decodeButtons(report);
     if (!valid) {
@@ -119,14 +130,16 @@ void checkKeyEvent(const QVariant& payload) {
         const auto name = status.toString();
         // what() ends at the first NUL of the status.
         if (status.typeId() == QMetaType::QString && name != "down" && name != "up")
-            check(QString::fromUtf8(e.what()) == "Unknown key event status: " + name.section(QChar(0), 0, 0));
+            check(QString::fromUtf8(e.what()) ==
+                  "Unknown key event status: " + name.section(QChar(0), 0, 0));
     }
 }
 
 void checkDeviceList(const QVariant& payload) {
     try {
         const auto devices = decodeDeviceList(payload);
-        check(payload.isNull() ? devices.empty() : devices.size() == size_t(payload.toList().size()));
+        check(payload.isNull() ? devices.empty()
+                               : devices.size() == size_t(payload.toList().size()));
         for (size_t i = 0; i < devices.size(); ++i) {
             const auto map = payload.toList()[qsizetype(i)].toMap();
             check(map.value("vendorId").toLongLong() == devices[i].vendorId);
@@ -166,10 +179,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkDecoder(report);
         break;
     }
-    case 1: checkKeyEvent(value(in, 0)); break;
-    case 2: checkDeviceList(value(in, 0)); break;
-    case 3: checkReportEvent(value(in, 0)); break;
-    case 4: checkElementEvent(value(in, 0)); break;
+    case 1:
+        checkKeyEvent(value(in, 0));
+        break;
+    case 2:
+        checkDeviceList(value(in, 0));
+        break;
+    case 3:
+        checkReportEvent(value(in, 0));
+        break;
+    case 4:
+        checkElementEvent(value(in, 0));
+        break;
     default:
         while (!in.atEnd()) {
             const int code = windowsKeyCodeFromLogicalKeyId(in.number<std::int64_t>());

@@ -18,9 +18,11 @@ template <typename Core> void dropLater(std::unique_ptr<Core> core) {
 
 } // namespace
 
-AppLoader::AppLoader(const SessionHolder& sessionHolder, Builders builders, DesktopWindowUtils& window,
-                     QObject* parent)
-    : QObject(parent), builders_(std::move(builders)), window_(window) {
+AppLoader::AppLoader(const SessionHolder& sessionHolder, Builders builders,
+                     DesktopWindowUtils& window, QObject* parent)
+    : QObject(parent)
+    , builders_(std::move(builders))
+    , window_(window) {
     subscription_ = sessionHolder.listen([this](const AuthState& state) { onAuthState(state); });
 }
 
@@ -67,7 +69,8 @@ void AppLoader::show(Choice choice, std::unique_ptr<LoginCore> login,
     auto oldAuthenticated = std::exchange(authenticatedCore_, std::move(authenticated));
     choice_ = choice;
     static constexpr const char* names[] = {"loading", "login", "signed-in"};
-    larko::logLine(QStringLiteral("Showing the %1 app").arg(QLatin1String(names[static_cast<int>(choice)])));
+    larko::logLine(
+        QStringLiteral("Showing the %1 app").arg(QLatin1String(names[static_cast<int>(choice)])));
     emit choiceChanged();
     dropLater(std::move(oldLogin));
     dropLater(std::move(oldAuthenticated));

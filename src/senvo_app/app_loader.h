@@ -34,7 +34,8 @@ class AppLoader : public QObject {
     QML_UNCREATABLE("Created by the client's start-up")
     Q_PROPERTY(Choice choice READ choice NOTIFY choiceChanged)
     Q_PROPERTY(senvo::LoginCore* loginCore READ loginCore NOTIFY choiceChanged)
-    Q_PROPERTY(senvo::AuthenticatedCore* authenticatedCore READ authenticatedCore NOTIFY choiceChanged)
+    Q_PROPERTY(
+        senvo::AuthenticatedCore* authenticatedCore READ authenticatedCore NOTIFY choiceChanged)
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
 public:
@@ -69,7 +70,8 @@ signals:
 private:
     void onAuthState(const AuthState& state);
     [[nodiscard]] QCoro::Task<> buildSignedIn(quint64 generation);
-    void show(Choice choice, std::unique_ptr<LoginCore> login, std::unique_ptr<AuthenticatedCore> authenticated);
+    void show(Choice choice, std::unique_ptr<LoginCore> login,
+              std::unique_ptr<AuthenticatedCore> authenticated);
 
     Builders builders_;
     DesktopWindowUtils& window_;

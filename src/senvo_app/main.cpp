@@ -1,7 +1,7 @@
 #include "startup.h"
 
-#include "core/app_core.h"
 #include "app_loader.h"
+#include "core/app_core.h"
 
 #include "larko_utils/async/detached.h"
 #include "larko_utils/log/log.h"
@@ -17,7 +17,6 @@
 Q_IMPORT_QML_PLUGIN(Larko_UtilsPlugin)
 Q_IMPORT_QML_PLUGIN(Larko_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Senvo_AppPlugin)
-
 
 int main(int argc, char* argv[]) {
     senvo::prepareProcess();

@@ -76,17 +76,18 @@ QCoro::Task<RunningClient> startClient(QQuickWindow& window, AppPlatform platfor
     client.appCore = co_await std::move(building);
 
     // Needs the log message handler installed before it (main does that first).
-    client.crashReporter = std::make_unique<CrashReporter>(*client.network, CrashReportingOptions::fromBuild());
+    client.crashReporter =
+        std::make_unique<CrashReporter>(*client.network, CrashReportingOptions::fromBuild());
     startCrashReporting(*client.crashReporter);
 
     AppCore& core = *client.appCore;
-    client.loader = std::make_unique<AppLoader>(
-        core.sessionHolder(),
-        AppLoader::Builders{
-            [&core] { return buildLoginCore(*core.backendBloc); },
-            [&core] { return buildAuthenticatedCore(core); },
-        },
-        windowUtils);
+    client.loader =
+        std::make_unique<AppLoader>(core.sessionHolder(),
+                                    AppLoader::Builders{
+                                        [&core] { return buildLoginCore(*core.backendBloc); },
+                                        [&core] { return buildAuthenticatedCore(core); },
+                                    },
+                                    windowUtils);
 
     // The window's content is the view tree: it appears once both roots are set.
     window.setProperty("appCore", QVariant::fromValue(client.appCore.get()));

@@ -108,7 +108,8 @@ private slots:
                         try { Blocs.of(this, "CBloc") } catch (e) { parent.failure = e.message }
                     }
                 }
-            })", QUrl());
+            })",
+                          QUrl());
         ABloc a;
         QVariantMap initial{{"bloc", QVariant::fromValue<QObject*>(&a)}};
         std::unique_ptr<QObject> root(component.createWithInitialProperties(initial));

@@ -60,10 +60,10 @@ private slots:
     }
 
     void throwingHandlerDoesNotEscape() {
-        larko::UncaughtErrors::setHandler([](const QString&, std::exception_ptr) {
-            throw std::runtime_error("handler broke");
-        });
-        larko::UncaughtErrors::report(QStringLiteral("x"), std::make_exception_ptr(std::runtime_error("y")));
+        larko::UncaughtErrors::setHandler(
+            [](const QString&, std::exception_ptr) { throw std::runtime_error("handler broke"); });
+        larko::UncaughtErrors::report(QStringLiteral("x"),
+                                      std::make_exception_ptr(std::runtime_error("y")));
     }
 };
 

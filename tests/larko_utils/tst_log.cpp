@@ -14,7 +14,8 @@ private slots:
 
     void linesReachTheHistory() {
         logLine(QStringLiteral("Recording stopped, path: /tmp/a.flac"));
-        QCOMPARE(LogHistory::shared().lines().last(), QStringLiteral("Recording stopped, path: /tmp/a.flac"));
+        QCOMPARE(LogHistory::shared().lines().last(),
+                 QStringLiteral("Recording stopped, path: /tmp/a.flac"));
     }
 
     void secretsAreRedacted_data() {
@@ -25,11 +26,13 @@ private slots:
                                << "Bearer [redacted] sent";
         QTest::newRow("twice") << QStringList{"hunter22"} << "hunter22/hunter22"
                                << "[redacted]/[redacted]";
-        QTest::newRow("overlapping, longest first") << QStringList{"abcd", "abcdefgh"}
-                                                    << "x abcdefgh y" << "x [redacted] y";
-        QTest::newRow("too short to register") << QStringList{"abc"} << "abc" << "abc";
-        QTest::newRow("inside json") << QStringList{"s3cr3t-token"}
-                                     << R"({"token":"s3cr3t-token"})" << R"({"token":"[redacted]"})";
+        QTest::newRow("overlapping, longest first")
+            << QStringList{"abcd", "abcdefgh"} << "x abcdefgh y"
+            << "x [redacted] y";
+        QTest::newRow("too short to register") << QStringList{"abc"} << "abc"
+                                               << "abc";
+        QTest::newRow("inside json") << QStringList{"s3cr3t-token"} << R"({"token":"s3cr3t-token"})"
+                                     << R"({"token":"[redacted]"})";
     }
     void secretsAreRedacted() {
         QFETCH(QStringList, secrets);

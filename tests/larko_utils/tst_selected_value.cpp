@@ -27,7 +27,8 @@ private slots:
     void hashIsTheValuesHash() {
         const SelectedValue<int> a{42};
         QCOMPARE(std::hash<SelectedValue<int>>{}(a), std::hash<int>{}(42));
-        std::unordered_set<SelectedValue<std::optional<int>>> set{{std::nullopt}, {std::nullopt}, {1}};
+        std::unordered_set<SelectedValue<std::optional<int>>> set{
+            {std::nullopt}, {std::nullopt}, {1}};
         QCOMPARE(set.size(), size_t(2));
     }
 
@@ -36,8 +37,9 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("nothing") << SelectedValue<std::optional<QString>>{}.toString()
                                  << "SelectedValue(value: null)";
-        QTest::newRow("text") << SelectedValue<std::optional<QString>>{QStringLiteral("abc")}.toString()
-                              << "SelectedValue(value: abc)";
+        QTest::newRow("text")
+            << SelectedValue<std::optional<QString>>{QStringLiteral("abc")}.toString()
+            << "SelectedValue(value: abc)";
         QTest::newRow("number") << SelectedValue<int>{3}.toString() << "SelectedValue(value: 3)";
     }
     void textForm() {

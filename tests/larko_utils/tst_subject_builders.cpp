@@ -13,7 +13,8 @@ Q_IMPORT_QML_PLUGIN(Larko_UtilsPlugin)
 class SubjectBuildersTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QObject> create(QQmlEngine& engine, const QByteArray& qml, const QVariantMap& props) {
+    std::unique_ptr<QObject> create(QQmlEngine& engine, const QByteArray& qml,
+                                    const QVariantMap& props) {
         QQmlComponent component(&engine);
         component.setData(qml, QUrl());
         if (!component.isReady()) {
@@ -35,7 +36,8 @@ private slots:
                 property int draws: 0
                 property string shown: value === null ? "nothing" : value
                 onValueChanged: draws++
-            })", {{"subject", QVariant::fromValue<QObject*>(subject.observable())}});
+            })",
+                           {{"subject", QVariant::fromValue<QObject*>(subject.observable())}});
         QVERIFY(root);
         QCOMPARE(root->property("shown").toString(), QStringLiteral("a"));
         const int before = root->property("draws").toInt();

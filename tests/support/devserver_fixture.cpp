@@ -32,7 +32,8 @@ QByteArray RecordedRequest::header(const QByteArray& name) const {
 
 DevServerFixture::DevServerFixture(QStringList extraArguments) {
     process_.setProgram(QStringLiteral(SENVO_DEVSERVER_BINARY));
-    process_.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + extraArguments);
+    process_.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} +
+                          extraArguments);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start();
     if (!process_.waitForStarted(10000))
@@ -45,7 +46,8 @@ DevServerFixture::DevServerFixture(QStringList extraArguments) {
     const QByteArray first = output_.left(output_.indexOf('\n'));
     const qsizetype at = first.indexOf("http://");
     if (at < 0)
-        throw std::runtime_error("unexpected first line of senvo-devserver: " + first.toStdString());
+        throw std::runtime_error("unexpected first line of senvo-devserver: " +
+                                 first.toStdString());
     baseUrl_ = QUrl(QString::fromLatin1(first.mid(at)));
 }
 
@@ -62,11 +64,13 @@ QByteArray DevServerFixture::output() {
     return output_;
 }
 
-DevServerFixture::Answer DevServerFixture::call(const QByteArray& method, const QString& path, const QByteArray& body,
-                                                const QList<QPair<QByteArray, QByteArray>>& headers) {
+DevServerFixture::Answer
+DevServerFixture::call(const QByteArray& method, const QString& path, const QByteArray& body,
+                       const QList<QPair<QByteArray, QByteArray>>& headers) {
     QNetworkAccessManager network;
     QNetworkRequest request(QUrl(baseUrl_.toString() + path));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
     if (!body.isEmpty() && !request.hasRawHeader("Content-Type"))
@@ -87,7 +91,10 @@ DevServerFixture::Answer DevServerFixture::call(const QByteArray& method, const 
 }
 
 void DevServerFixture::script(const Fault& fault) {
-    QJsonObject o{{"path", fault.path}, {"delay_ms", fault.delayMs}, {"drop", fault.drop}, {"times", fault.times}};
+    QJsonObject o{{"path", fault.path},
+                  {"delay_ms", fault.delayMs},
+                  {"drop", fault.drop},
+                  {"times", fault.times}};
     if (fault.status)
         o.insert("status", *fault.status);
     if (!fault.reason.isEmpty())
@@ -102,10 +109,13 @@ void DevServerFixture::script(const Fault& fault) {
         throw std::runtime_error("senvo-devserver refused the fault");
 }
 
-void DevServerFixture::clearFaults() { call("DELETE", QStringLiteral("/_devserver/faults")); }
+void DevServerFixture::clearFaults() {
+    call("DELETE", QStringLiteral("/_devserver/faults"));
+}
 
 void DevServerFixture::failNextSingleSignOn(const QString& error) {
-    call("POST", QStringLiteral("/_devserver/sso"), QJsonDocument(QJsonObject{{"error", error}}).toJson());
+    call("POST", QStringLiteral("/_devserver/sso"),
+         QJsonDocument(QJsonObject{{"error", error}}).toJson());
 }
 
 QList<RecordedRequest> DevServerFixture::requests() {
@@ -118,13 +128,15 @@ QList<RecordedRequest> DevServerFixture::requests() {
         r.path = o["path"].toString();
         r.query = o["query"].toString();
         for (const QJsonValue& h : o["headers"].toArray())
-            r.headers.append({h.toArray()[0].toString().toLatin1(), h.toArray()[1].toString().toLatin1()});
+            r.headers.append(
+                {h.toArray()[0].toString().toLatin1(), h.toArray()[1].toString().toLatin1()});
         r.body = QByteArray::fromBase64(o["body_base64"].toString().toLatin1());
         r.handlingMicros = o["handling_us"].toInteger();
         for (const QJsonValue& p : o["parts"].toArray()) {
             const QJsonObject part = p.toObject();
-            RecordedPart recorded{part["name"].toString(), std::nullopt, part["content_type"].toString(),
-                                  part["size"].toInteger(), part["value"].toString()};
+            RecordedPart recorded{part["name"].toString(), std::nullopt,
+                                  part["content_type"].toString(), part["size"].toInteger(),
+                                  part["value"].toString()};
             if (part.contains("filename"))
                 recorded.fileName = part["filename"].toString();
             r.parts.append(recorded);
@@ -142,11 +154,15 @@ QList<RecordedRequest> DevServerFixture::requestsTo(const QString& path) {
     return matching;
 }
 
-void DevServerFixture::clearRequests() { call("DELETE", QStringLiteral("/_devserver/requests")); }
+void DevServerFixture::clearRequests() {
+    call("DELETE", QStringLiteral("/_devserver/requests"));
+}
 
-IssuedSession DevServerFixture::signUp(const QString& email, const QString& password, const QString& name) {
+IssuedSession DevServerFixture::signUp(const QString& email, const QString& password,
+                                       const QString& name) {
     const QJsonObject body{{"name", name}, {"email", email}, {"password", password}};
-    const Answer answer = call("POST", QStringLiteral("/auth/v1/sign_up_email"), QJsonDocument(body).toJson());
+    const Answer answer =
+        call("POST", QStringLiteral("/auth/v1/sign_up_email"), QJsonDocument(body).toJson());
     if (answer.status != 200)
         throw std::runtime_error("sign-up failed: " + answer.body.toStdString());
     const QJsonObject o = QJsonDocument::fromJson(answer.body).object();
@@ -178,7 +194,11 @@ QByteArray makeAudio(double seconds, int format) {
 
 } // namespace
 
-QByteArray makeFlac(double seconds) { return makeAudio(seconds, SF_FORMAT_FLAC); }
-QByteArray makeWav(double seconds) { return makeAudio(seconds, SF_FORMAT_WAV); }
+QByteArray makeFlac(double seconds) {
+    return makeAudio(seconds, SF_FORMAT_FLAC);
+}
+QByteArray makeWav(double seconds) {
+    return makeAudio(seconds, SF_FORMAT_WAV);
+}
 
 } // namespace senvo::testing

@@ -81,7 +81,8 @@ public:
     void clearRequests();
 
     // Registers a user through the public operation and returns the session it was given.
-    IssuedSession signUp(const QString& email, const QString& password = QStringLiteral("correct-horse"),
+    IssuedSession signUp(const QString& email,
+                         const QString& password = QStringLiteral("correct-horse"),
                          const QString& name = QStringLiteral("Test User"));
 
     // What the devserver printed so far.

@@ -12,7 +12,8 @@ namespace senvo::testing {
 // Whether a line of the log history starts with `start`.
 inline bool logHas(const QString& start) {
     const auto lines = larko::LogHistory::shared().lines();
-    return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(start); });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const QString& line) { return line.startsWith(start); });
 }
 
 // How many lines of the log history are exactly `line`.

@@ -15,7 +15,11 @@ inline QStringList toastTexts(larko::ToastCenter::Role role) {
     return texts;
 }
 
-inline QStringList toastTitles() { return toastTexts(larko::ToastCenter::TitleRole); }
-inline QStringList toastSubtitles() { return toastTexts(larko::ToastCenter::SubtitleRole); }
+inline QStringList toastTitles() {
+    return toastTexts(larko::ToastCenter::TitleRole);
+}
+inline QStringList toastSubtitles() {
+    return toastTexts(larko::ToastCenter::SubtitleRole);
+}
 
 } // namespace senvo::testing

@@ -25,13 +25,14 @@ template <typename T> T runTask(QCoro::Task<T>&& task) {
             std::rethrow_exception(failure);
     } else {
         std::optional<T> result;
-        QCoro::waitFor([](QCoro::Task<T> t, std::optional<T>& r, std::exception_ptr& f) -> QCoro::Task<> {
-            try {
-                r.emplace(co_await std::move(t));
-            } catch (...) {
-                f = std::current_exception();
-            }
-        }(std::move(task), result, failure));
+        QCoro::waitFor(
+            [](QCoro::Task<T> t, std::optional<T>& r, std::exception_ptr& f) -> QCoro::Task<> {
+                try {
+                    r.emplace(co_await std::move(t));
+                } catch (...) {
+                    f = std::current_exception();
+                }
+            }(std::move(task), result, failure));
         if (failure)
             std::rethrow_exception(failure);
         return std::move(*result);

@@ -43,8 +43,8 @@ int renderScreenshots(QQuickWindow* window, const QString& dir) {
         return 1;
     }
     QObject* root = window;
-    larko::ToastBuilder::showSimpleToast(QStringLiteral("Einstellungen erfolgreich aktualisiert"), std::nullopt,
-                                         larko::ToastType::success);
+    larko::ToastBuilder::showSimpleToast(QStringLiteral("Einstellungen erfolgreich aktualisiert"),
+                                         std::nullopt, larko::ToastType::success);
     QImage previous;
     for (const char* brightness : {"light", "dark"}) {
         for (const char* language : {"de", "en"}) {
@@ -52,7 +52,8 @@ int renderScreenshots(QQuickWindow* window, const QString& dir) {
             root->setProperty("language", QString::fromLatin1(language));
             waitFor(400);
             const QImage image = window->grabWindow();
-            const QString path = QStringLiteral("%1/gallery-%2-%3.png").arg(dir, brightness, language);
+            const QString path =
+                QStringLiteral("%1/gallery-%2-%3.png").arg(dir, brightness, language);
             if (!hasContent(image) || image == previous || !image.save(path)) {
                 std::fprintf(stderr, "Bad or unsaved picture: %s\n", qPrintable(path));
                 return 1;
@@ -80,23 +81,25 @@ int renderScreenshots(QQuickWindow* window, const QString& dir) {
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("larko-gallery"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("%1+%2").arg(senvo::build::version,
-                                                                         senvo::build::buildNumber));
+    QCoreApplication::setApplicationVersion(
+        QStringLiteral("%1+%2").arg(senvo::build::version, senvo::build::buildNumber));
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("brightness"), QStringLiteral("light or dark"), QStringLiteral("name"),
-                      QStringLiteral("light")});
+    parser.addOption({QStringLiteral("brightness"), QStringLiteral("light or dark"),
+                      QStringLiteral("name"), QStringLiteral("light")});
     parser.addOption({QStringLiteral("locale"), QStringLiteral("de or en"), QStringLiteral("code"),
                       QStringLiteral("de")});
-    parser.addOption({QStringLiteral("screenshots"),
-                      QStringLiteral("Render every theme and language to PNG files in this folder, then quit."),
-                      QStringLiteral("dir")});
+    parser.addOption(
+        {QStringLiteral("screenshots"),
+         QStringLiteral("Render every theme and language to PNG files in this folder, then quit."),
+         QStringLiteral("dir")});
     parser.process(app);
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral(SENVO_QML_IMPORT_DIR));
-    engine.setInitialProperties({{QStringLiteral("brightnessName"), parser.value(QStringLiteral("brightness"))},
-                                 {QStringLiteral("language"), parser.value(QStringLiteral("locale"))}});
+    engine.setInitialProperties(
+        {{QStringLiteral("brightnessName"), parser.value(QStringLiteral("brightness"))},
+         {QStringLiteral("language"), parser.value(QStringLiteral("locale"))}});
     engine.load(QUrl(QStringLiteral("qrc:/Larko/Gallery/Gallery.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;

@@ -19,8 +19,8 @@ QByteArray randomBytes(int count) {
 }
 
 QByteArray hashPassword(const QString& password, const QByteArray& salt) {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, pbkdf2Iterations,
-                                              32);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
+                                              pbkdf2Iterations, 32);
 }
 
 bool equalInConstantTime(const QByteArray& a, const QByteArray& b) {
@@ -32,15 +32,24 @@ bool equalInConstantTime(const QByteArray& a, const QByteArray& b) {
     return diff == 0;
 }
 
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-std::string text(const QString& s) { return s.toStdString(); }
-QString text(const SQLite::Column& c) { return QString::fromStdString(c.getString()); }
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+std::string text(const QString& s) {
+    return s.toStdString();
+}
+QString text(const SQLite::Column& c) {
+    return QString::fromStdString(c.getString());
+}
+qint64 nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 } // namespace
 
 AccountStore::AccountStore(const QString& path, int sessionHours)
-    : db_(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE), sessionHours_(sessionHours) {
+    : db_(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+    , sessionHours_(sessionHours) {
     db_.exec(R"(
         CREATE TABLE IF NOT EXISTS users (
             id TEXT PRIMARY KEY, name TEXT NOT NULL, email TEXT NOT NULL UNIQUE COLLATE NOCASE,
@@ -61,8 +70,8 @@ AccountStore::AccountStore(const QString& path, int sessionHours)
     )");
 }
 
-std::optional<AccountStore::User> AccountStore::createUser(const QString& name, const QString& email,
-                                                           const QString& password) {
+std::optional<AccountStore::User>
+AccountStore::createUser(const QString& name, const QString& email, const QString& password) {
     if (userByEmail(email))
         return std::nullopt;
     const QByteArray salt = randomBytes(16);
@@ -80,8 +89,10 @@ std::optional<AccountStore::User> AccountStore::createUser(const QString& name, 
     return userById(id);
 }
 
-std::optional<AccountStore::User> AccountStore::checkPassword(const QString& email, const QString& password) {
-    SQLite::Statement query(db_, "SELECT id, password_hash, password_salt FROM users WHERE email = ?");
+std::optional<AccountStore::User> AccountStore::checkPassword(const QString& email,
+                                                              const QString& password) {
+    SQLite::Statement query(db_,
+                            "SELECT id, password_hash, password_salt FROM users WHERE email = ?");
     query.bind(1, text(email));
     if (!query.executeStep()) {
         hashPassword(password, randomBytes(16)); // same work either way: no timing hint
@@ -98,9 +109,10 @@ std::optional<AccountStore::User> AccountStore::checkPassword(const QString& ema
 }
 
 std::optional<AccountStore::User> AccountStore::readUser(const char* where, const QString& value) {
-    SQLite::Statement query(db_, std::string("SELECT id, name, email, email_verified, created_at_ms, updated_at_ms "
-                                             "FROM users WHERE ") +
-                                     where + " = ?");
+    SQLite::Statement query(
+        db_, std::string("SELECT id, name, email, email_verified, created_at_ms, updated_at_ms "
+                         "FROM users WHERE ") +
+                 where + " = ?");
     query.bind(1, text(value));
     if (!query.executeStep())
         return std::nullopt;
@@ -112,13 +124,18 @@ std::optional<AccountStore::User> AccountStore::readUser(const char* where, cons
                 QDateTime::fromMSecsSinceEpoch(query.getColumn(5).getInt64(), Qt::UTC)};
 }
 
-std::optional<AccountStore::User> AccountStore::userByEmail(const QString& email) { return readUser("email", email); }
-std::optional<AccountStore::User> AccountStore::userById(const QString& id) { return readUser("id", id); }
+std::optional<AccountStore::User> AccountStore::userByEmail(const QString& email) {
+    return readUser("email", email);
+}
+std::optional<AccountStore::User> AccountStore::userById(const QString& id) {
+    return readUser("id", id);
+}
 
 AccountStore::Session AccountStore::createSession(const QString& userId) {
     const QString token = QString::fromLatin1(
         randomBytes(32).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    const QDateTime expiresAt = QDateTime::currentDateTimeUtc().addSecs(qint64(sessionHours_) * 3600);
+    const QDateTime expiresAt =
+        QDateTime::currentDateTimeUtc().addSecs(qint64(sessionHours_) * 3600);
     Session session{newId(), token, expiresAt, userId};
     SQLite::Statement insert(db_, "INSERT INTO sessions VALUES (?, ?, ?, ?)");
     insert.bind(1, text(session.id));
@@ -141,14 +158,16 @@ std::optional<AccountStore::Session> AccountStore::sessionByToken(const QString&
 }
 
 bool AccountStore::useRecordingsForTraining(const QString& userId) {
-    SQLite::Statement query(db_, "SELECT use_recordings_for_training FROM user_settings WHERE user_id = ?");
+    SQLite::Statement query(
+        db_, "SELECT use_recordings_for_training FROM user_settings WHERE user_id = ?");
     query.bind(1, text(userId));
     return query.executeStep() && query.getColumn(0).getInt() != 0;
 }
 
 void AccountStore::setUseRecordingsForTraining(const QString& userId, bool value) {
-    SQLite::Statement upsert(db_, "INSERT INTO user_settings VALUES (?, ?) ON CONFLICT(user_id) DO UPDATE SET "
-                                  "use_recordings_for_training = excluded.use_recordings_for_training");
+    SQLite::Statement upsert(
+        db_, "INSERT INTO user_settings VALUES (?, ?) ON CONFLICT(user_id) DO UPDATE SET "
+             "use_recordings_for_training = excluded.use_recordings_for_training");
     upsert.bind(1, text(userId));
     upsert.bind(2, value ? 1 : 0);
     upsert.exec();

@@ -39,7 +39,8 @@ public:
     AccountStore(const QString& path, int sessionHours);
 
     // Fails (nullopt) when the e-mail is already registered.
-    std::optional<User> createUser(const QString& name, const QString& email, const QString& password);
+    std::optional<User> createUser(const QString& name, const QString& email,
+                                   const QString& password);
     std::optional<User> checkPassword(const QString& email, const QString& password);
     std::optional<User> userByEmail(const QString& email);
     std::optional<User> userById(const QString& id);
@@ -49,8 +50,8 @@ public:
 
     bool useRecordingsForTraining(const QString& userId);
     void setUseRecordingsForTraining(const QString& userId, bool value);
-    QString addFeedback(const QString& userId, const QString& category, qint64 rating, const QString& feedback,
-                        QString* createdAt);
+    QString addFeedback(const QString& userId, const QString& category, qint64 rating,
+                        const QString& feedback, QString* createdAt);
     QString addTraining(const QString& userId, const Training& training);
 
 private:

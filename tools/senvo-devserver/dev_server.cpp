@@ -2,8 +2,8 @@
 
 #include "multipart_reader.h"
 
-#include <QHttpServerRequest>
 #include <QElapsedTimer>
+#include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -18,41 +18,69 @@ namespace {
 
 QByteArray methodName(QHttpServerRequest::Method method) {
     switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    default: return "OTHER";
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    default:
+        return "OTHER";
     }
 }
 
 QByteArray standardReason(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
-QByteArray dump(const json& value) { return QByteArray::fromStdString(value.dump()); }
+QByteArray dump(const json& value) {
+    return QByteArray::fromStdString(value.dump());
+}
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
-QString isoUtc(const QDateTime& t) { return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")); }
+QString isoUtc(const QDateTime& t) {
+    return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
 
-json errorBody(const char* code, const QString& message) { return {{"error", code}, {"message", utf8(message)}}; }
+json errorBody(const char* code, const QString& message) {
+    return {{"error", code}, {"message", utf8(message)}};
+}
 
 // Reads a JSON object body; a body the contract does not allow is a 400.
 std::optional<json> jsonObject(const QByteArray& body) {
@@ -77,7 +105,9 @@ bool isLoopbackHttpUrl(const QUrl& url) {
 } // namespace
 
 DevServer::DevServer(AccountStore& store, Recogniser& recogniser, QObject* parent)
-    : QAbstractHttpServer(parent), store_(store), recogniser_(recogniser) {}
+    : QAbstractHttpServer(parent)
+    , store_(store)
+    , recogniser_(recogniser) {}
 
 void DevServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket) {
     send(socket, Reply{404, "Not Found", "text/plain", "Not Found", {}});
@@ -99,13 +129,19 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     const std::optional<ScriptedFault> fault = takeFault(path);
     Reply reply;
     if (fault && fault->status) {
-        reply = Reply{*fault->status, fault->reason.isEmpty() ? standardReason(*fault->status) : fault->reason,
-                      "application/json", fault->body.value_or(QByteArray()), {}};
+        reply = Reply{*fault->status,
+                      fault->reason.isEmpty() ? standardReason(*fault->status) : fault->reason,
+                      "application/json",
+                      fault->body.value_or(QByteArray()),
+                      {}};
     } else if (fault && fault->bodyKind == "malformed") {
         reply = Reply{200, "OK", "application/json", R"({"generated_text": "cut off)", {}};
     } else if (fault && fault->bodyKind == "huge") {
-        reply = Reply{200, "OK", "application/json",
-                      R"({"padding":")" + QByteArray(fault->hugeBytes, 'x') + R"("})", {}};
+        reply = Reply{200,
+                      "OK",
+                      "application/json",
+                      R"({"padding":")" + QByteArray(fault->hugeBytes, 'x') + R"("})",
+                      {}};
     } else {
         reply = dispatch(request, method, path);
     }
@@ -114,7 +150,8 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     QJsonObject logged = requestLog_.last().toObject();
     logged.insert("handling_us", handling.nsecsElapsed() / 1000);
     requestLog_[requestLog_.size() - 1] = logged;
-    std::printf("%s %s -> %d\n", method.constData(), qPrintable(path), fault && fault->drop ? 0 : reply.status);
+    std::printf("%s %s -> %d\n", method.constData(), qPrintable(path),
+                fault && fault->drop ? 0 : reply.status);
     std::fflush(stdout);
 
     if (fault && fault->delayMs > 0) {
@@ -141,7 +178,8 @@ void DevServer::send(const QPointer<QTcpSocket>& socket, const Reply& reply) {
         return;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
-                      (reply.reason.isEmpty() ? standardReason(reply.status) : reply.reason) + "\r\n";
+                      (reply.reason.isEmpty() ? standardReason(reply.status) : reply.reason) +
+                      "\r\n";
     if (!reply.body.isEmpty() || reply.status != 204)
         head += "Content-Type: " + reply.contentType + "\r\n";
     for (const auto& [name, value] : reply.headers)
@@ -191,9 +229,14 @@ std::optional<ScriptedFault> DevServer::takeFault(const QString& path) {
     return fault;
 }
 
-DevServer::Reply DevServer::control(const QHttpServerRequest& request, const QByteArray& method, const QString& path) {
+DevServer::Reply DevServer::control(const QHttpServerRequest& request, const QByteArray& method,
+                                    const QString& path) {
     if (path == QLatin1String("/_devserver/requests") && method == "GET")
-        return {200, "OK", "application/json", QJsonDocument(requestLog_).toJson(QJsonDocument::Compact), {}};
+        return {200,
+                "OK",
+                "application/json",
+                QJsonDocument(requestLog_).toJson(QJsonDocument::Compact),
+                {}};
     if (path == QLatin1String("/_devserver/requests") && method == "DELETE") {
         requestLog_ = {};
         return {204, "No Content", {}, {}, {}};
@@ -206,7 +249,11 @@ DevServer::Reply DevServer::control(const QHttpServerRequest& request, const QBy
         const auto body = jsonObject(request.body());
         const auto target = body ? stringKey(*body, "path") : std::nullopt;
         if (!target)
-            return {400, "Bad Request", "application/json", dump(errorBody("BAD_FAULT", "a fault needs a path")), {}};
+            return {400,
+                    "Bad Request",
+                    "application/json",
+                    dump(errorBody("BAD_FAULT", "a fault needs a path")),
+                    {}};
         ScriptedFault fault;
         const json& b = *body;
         if (b.contains("status") && b["status"].is_number_integer())
@@ -236,13 +283,20 @@ DevServer::Reply DevServer::control(const QHttpServerRequest& request, const QBy
     return {404, "Not Found", "text/plain", "Not Found", {}};
 }
 
-DevServer::Reply DevServer::dispatch(const QHttpServerRequest& request, const QByteArray& method, const QString& path) {
-    const Reply badRequest{400, "Bad Request", "application/json",
-                           dump(errorBody("BAD_REQUEST", QStringLiteral("The request body does not match ") + path)),
-                           {}};
-    const Reply unauthorized{401, "Unauthorized", "application/json",
-                             dump(errorBody("UNAUTHORIZED", QStringLiteral("A valid bearer token is required"))),
-                             {}};
+DevServer::Reply DevServer::dispatch(const QHttpServerRequest& request, const QByteArray& method,
+                                     const QString& path) {
+    const Reply badRequest{
+        400,
+        "Bad Request",
+        "application/json",
+        dump(errorBody("BAD_REQUEST", QStringLiteral("The request body does not match ") + path)),
+        {}};
+    const Reply unauthorized{
+        401,
+        "Unauthorized",
+        "application/json",
+        dump(errorBody("UNAUTHORIZED", QStringLiteral("A valid bearer token is required"))),
+        {}};
 
     if (path == QLatin1String("/sso/authorize") && method == "GET")
         return ssoAuthorize(request);
@@ -258,7 +312,8 @@ DevServer::Reply DevServer::dispatch(const QHttpServerRequest& request, const QB
         if (path == QLatin1String("/auth/v1/sign_in_sso"))
             return signInSso(*body);
         if (path == QLatin1String("/auth/v1/request_password_reset"))
-            return stringKey(*body, "email") ? Reply{200, "OK", "application/json", "true", {}} : badRequest;
+            return stringKey(*body, "email") ? Reply{200, "OK", "application/json", "true", {}}
+                                             : badRequest;
     }
 
     // Everything else needs a session.
@@ -271,14 +326,21 @@ DevServer::Reply DevServer::dispatch(const QHttpServerRequest& request, const QB
 
     if (path == QLatin1String("/auth/v1/user") && method == "GET") {
         const auto user = store_.userById(session->userId);
-        json u = {{"id", utf8(user->id)},          {"email", utf8(user->email)},
-                  {"emailVerified", user->emailVerified}, {"name", utf8(user->name)},
-                  {"createdAt", utf8(isoUtc(user->createdAt))}, {"updatedAt", utf8(isoUtc(user->updatedAt))}};
+        json u = {{"id", utf8(user->id)},
+                  {"email", utf8(user->email)},
+                  {"emailVerified", user->emailVerified},
+                  {"name", utf8(user->name)},
+                  {"createdAt", utf8(isoUtc(user->createdAt))},
+                  {"updatedAt", utf8(isoUtc(user->updatedAt))}};
         return {200, "OK", "application/json", dump(json{{"user", u}}), {}};
     }
     if (path == QLatin1String("/user/v1/get_user_settings") && method == "GET")
-        return {200, "OK", "application/json",
-                dump(json{{"use_recordings_for_training", store_.useRecordingsForTraining(session->userId)}}), {}};
+        return {200,
+                "OK",
+                "application/json",
+                dump(json{{"use_recordings_for_training",
+                           store_.useRecordingsForTraining(session->userId)}}),
+                {}};
     if (path == QLatin1String("/user/v1/update_user_settings") && method == "POST") {
         const auto body = jsonObject(request.body());
         if (!body || !(*body).contains("use_recordings_for_training") ||
@@ -286,17 +348,20 @@ DevServer::Reply DevServer::dispatch(const QHttpServerRequest& request, const QB
             return badRequest;
         const bool value = (*body)["use_recordings_for_training"].get<bool>();
         store_.setUseRecordingsForTraining(session->userId, value);
-        return {200, "OK", "application/json", dump(json{{"use_recordings_for_training", value}}), {}};
+        return {
+            200, "OK", "application/json", dump(json{{"use_recordings_for_training", value}}), {}};
     }
     if (path == QLatin1String("/main/v1/submit_feedback") && method == "POST") {
         const auto body = jsonObject(request.body());
         const auto category = body ? stringKey(*body, "category") : std::nullopt;
         const auto feedback = body ? stringKey(*body, "feedback") : std::nullopt;
-        if (!category || !feedback || !(*body).contains("rating") || !(*body)["rating"].is_number_integer())
+        if (!category || !feedback || !(*body).contains("rating") ||
+            !(*body)["rating"].is_number_integer())
             return badRequest;
         const qint64 rating = (*body)["rating"].get<qint64>();
         QString createdAt;
-        const QString id = store_.addFeedback(session->userId, *category, rating, *feedback, &createdAt);
+        const QString id =
+            store_.addFeedback(session->userId, *category, rating, *feedback, &createdAt);
         json answer = {{"success", true},
                        {"message", "Feedback received"},
                        {"feedback",
@@ -316,8 +381,10 @@ DevServer::Reply DevServer::dispatch(const QHttpServerRequest& request, const QB
 
 DevServer::Reply DevServer::sessionAnswer(const AccountStore::User& user) {
     const AccountStore::Session session = store_.createSession(user.id);
-    nlohmann::ordered_json u = {{"id", utf8(user.id)},       {"email", utf8(user.email)},
-                                {"emailVerified", user.emailVerified}, {"name", utf8(user.name)},
+    nlohmann::ordered_json u = {{"id", utf8(user.id)},
+                                {"email", utf8(user.email)},
+                                {"emailVerified", user.emailVerified},
+                                {"name", utf8(user.name)},
                                 {"createdAt", utf8(isoUtc(user.createdAt))},
                                 {"updatedAt", utf8(isoUtc(user.updatedAt))}};
     nlohmann::ordered_json answer = {{"session_id", utf8(session.id)},
@@ -331,11 +398,19 @@ DevServer::Reply DevServer::signInEmail(const json& body) {
     const auto email = stringKey(body, "email");
     const auto password = stringKey(body, "password");
     if (!email || !password)
-        return {400, "Bad Request", "application/json", dump(errorBody("BAD_REQUEST", "email and password required")), {}};
+        return {400,
+                "Bad Request",
+                "application/json",
+                dump(errorBody("BAD_REQUEST", "email and password required")),
+                {}};
     const auto user = store_.checkPassword(*email, *password);
     if (!user)
-        return {401, "Unauthorized", "application/json",
-                dump(errorBody("INVALID_EMAIL_OR_PASSWORD", QStringLiteral("Invalid email or password"))), {}};
+        return {401,
+                "Unauthorized",
+                "application/json",
+                dump(errorBody("INVALID_EMAIL_OR_PASSWORD",
+                               QStringLiteral("Invalid email or password"))),
+                {}};
     return sessionAnswer(*user);
 }
 
@@ -344,14 +419,26 @@ DevServer::Reply DevServer::signUpEmail(const json& body) {
     const auto email = stringKey(body, "email");
     const auto password = stringKey(body, "password");
     if (!name || !email || !password || !email->contains(QLatin1Char('@')))
-        return {400, "Bad Request", "application/json", dump(errorBody("BAD_REQUEST", "name, email and password required")), {}};
+        return {400,
+                "Bad Request",
+                "application/json",
+                dump(errorBody("BAD_REQUEST", "name, email and password required")),
+                {}};
     if (password->size() < 8)
-        return {400, "Bad Request", "application/json",
-                dump(errorBody("PASSWORD_TOO_SHORT", QStringLiteral("Password must be at least 8 characters"))), {}};
+        return {400,
+                "Bad Request",
+                "application/json",
+                dump(errorBody("PASSWORD_TOO_SHORT",
+                               QStringLiteral("Password must be at least 8 characters"))),
+                {}};
     const auto user = store_.createUser(*name, *email, *password);
     if (!user)
-        return {409, "Conflict", "application/json",
-                dump(errorBody("USER_ALREADY_EXISTS", QStringLiteral("This email is already registered"))), {}};
+        return {409,
+                "Conflict",
+                "application/json",
+                dump(errorBody("USER_ALREADY_EXISTS",
+                               QStringLiteral("This email is already registered"))),
+                {}};
     return sessionAnswer(*user);
 }
 
@@ -359,17 +446,27 @@ DevServer::Reply DevServer::signInSso(const json& body) {
     const auto provider = stringKey(body, "provider_id");
     const auto successUrl = stringKey(body, "success_url");
     if (!provider || !successUrl)
-        return {400, "Bad Request", "application/json", dump(errorBody("BAD_REQUEST", "provider_id and success_url required")), {}};
+        return {400,
+                "Bad Request",
+                "application/json",
+                dump(errorBody("BAD_REQUEST", "provider_id and success_url required")),
+                {}};
     // The session travels in the redirect: only the client's own loopback server may receive it.
     if (!isLoopbackHttpUrl(QUrl(*successUrl)))
-        return {400, "Bad Request", "application/json",
-                dump(errorBody("INVALID_SUCCESS_URL", QStringLiteral("success_url must be an http URL on 127.0.0.1"))), {}};
+        return {400,
+                "Bad Request",
+                "application/json",
+                dump(errorBody("INVALID_SUCCESS_URL",
+                               QStringLiteral("success_url must be an http URL on 127.0.0.1"))),
+                {}};
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     pendingSso_.insert(id, *successUrl);
     const quint16 port = serverPorts().value(0);
-    const QString redirect = QStringLiteral("http://127.0.0.1:%1/sso/authorize?request=%2").arg(port).arg(id);
-    nlohmann::ordered_json answer = {{"success", true},
-                                     {"data", {{"redirectUrl", utf8(redirect)}, {"providerId", utf8(*provider)}}}};
+    const QString redirect =
+        QStringLiteral("http://127.0.0.1:%1/sso/authorize?request=%2").arg(port).arg(id);
+    nlohmann::ordered_json answer = {
+        {"success", true},
+        {"data", {{"redirectUrl", utf8(redirect)}, {"providerId", utf8(*provider)}}}};
     return {200, "OK", "application/json", QByteArray::fromStdString(answer.dump()), {}};
 }
 
@@ -406,39 +503,64 @@ const FormPart* findPart(const QList<FormPart>& parts, const char* name) {
 
 } // namespace
 
-DevServer::Reply DevServer::transcribe(const QHttpServerRequest& request, const AccountStore::Session&) {
+DevServer::Reply DevServer::transcribe(const QHttpServerRequest& request,
+                                       const AccountStore::Session&) {
     const auto parts = readMultipartForm(request.value("Content-Type"), request.body());
     const FormPart* file = parts ? findPart(*parts, "file") : nullptr;
     if (!parts || !findPart(*parts, "transcript_requested_at") || !file || !file->fileName)
-        return {400, "Bad Request", "application/json",
-                dump(errorBody("BAD_REQUEST", QStringLiteral("transcript_requested_at and a file part are required"))), {}};
+        return {
+            400,
+            "Bad Request",
+            "application/json",
+            dump(errorBody("BAD_REQUEST",
+                           QStringLiteral("transcript_requested_at and a file part are required"))),
+            {}};
     try {
         const DecodedAudio audio = decodeAudio(file->data);
         const QString text = recogniser_.transcribe(audio);
-        nlohmann::ordered_json answer = {{"generated_text", utf8(text)}, {"model", utf8(recogniser_.model())}};
+        nlohmann::ordered_json answer = {{"generated_text", utf8(text)},
+                                         {"model", utf8(recogniser_.model())}};
         return {200, "OK", "application/json", QByteArray::fromStdString(answer.dump()), {}};
     } catch (const AudioRejected& e) {
-        return {400, "Bad Request", "application/json", dump(errorBody("INVALID_AUDIO", QString::fromUtf8(e.what()))), {}};
+        return {400,
+                "Bad Request",
+                "application/json",
+                dump(errorBody("INVALID_AUDIO", QString::fromUtf8(e.what()))),
+                {}};
     }
 }
 
-DevServer::Reply DevServer::submitForTraining(const QHttpServerRequest& request, const AccountStore::Session& session) {
+DevServer::Reply DevServer::submitForTraining(const QHttpServerRequest& request,
+                                              const AccountStore::Session& session) {
     const auto parts = readMultipartForm(request.value("Content-Type"), request.body());
     const FormPart* file = parts ? findPart(*parts, "file") : nullptr;
     const FormPart* model = parts ? findPart(*parts, "model") : nullptr;
     const FormPart* generated = parts ? findPart(*parts, "generated_text") : nullptr;
     const FormPart* requestedAt = parts ? findPart(*parts, "transcript_requested_at") : nullptr;
     if (!file || !file->fileName || !model || !generated || !requestedAt)
-        return {400, "Bad Request", "application/json",
-                dump(errorBody("BAD_REQUEST", QStringLiteral("model, generated_text, transcript_requested_at and a file part are required"))), {}};
+        return {400,
+                "Bad Request",
+                "application/json",
+                dump(errorBody("BAD_REQUEST",
+                               QStringLiteral("model, generated_text, transcript_requested_at and "
+                                              "a file part are required"))),
+                {}};
     try {
         decodeAudio(file->data);
     } catch (const AudioRejected& e) {
-        return {400, "Bad Request", "application/json", dump(errorBody("INVALID_AUDIO", QString::fromUtf8(e.what()))), {}};
+        return {400,
+                "Bad Request",
+                "application/json",
+                dump(errorBody("INVALID_AUDIO", QString::fromUtf8(e.what()))),
+                {}};
     }
-    AccountStore::Training training{QString::fromUtf8(model->data), QString::fromUtf8(generated->data), std::nullopt,
-                                    QString::fromUtf8(requestedAt->data), *file->fileName,
-                                    QString::fromLatin1(file->contentType), file->data};
+    AccountStore::Training training{QString::fromUtf8(model->data),
+                                    QString::fromUtf8(generated->data),
+                                    std::nullopt,
+                                    QString::fromUtf8(requestedAt->data),
+                                    *file->fileName,
+                                    QString::fromLatin1(file->contentType),
+                                    file->data};
     if (const FormPart* edited = findPart(*parts, "user_edited_text"))
         training.userEditedText = QString::fromUtf8(edited->data);
     const QString id = store_.addTraining(session.userId, training);

@@ -48,14 +48,16 @@ private:
         QList<QPair<QByteArray, QByteArray>> headers;
     };
 
-    Reply dispatch(const QHttpServerRequest& request, const QByteArray& method, const QString& path);
+    Reply dispatch(const QHttpServerRequest& request, const QByteArray& method,
+                   const QString& path);
     Reply control(const QHttpServerRequest& request, const QByteArray& method, const QString& path);
     Reply signInEmail(const nlohmann::json& body);
     Reply signUpEmail(const nlohmann::json& body);
     Reply signInSso(const nlohmann::json& body);
     Reply ssoAuthorize(const QHttpServerRequest& request);
     Reply transcribe(const QHttpServerRequest& request, const AccountStore::Session& session);
-    Reply submitForTraining(const QHttpServerRequest& request, const AccountStore::Session& session);
+    Reply submitForTraining(const QHttpServerRequest& request,
+                            const AccountStore::Session& session);
     Reply sessionAnswer(const AccountStore::User& user);
 
     void record(const QHttpServerRequest& request, const QByteArray& method);

@@ -18,17 +18,22 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local stand-in of the Senvo backend"));
     parser.addHelpOption();
-    QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: chosen by the system)."),
+    QCommandLineOption port(QStringLiteral("port"),
+                            QStringLiteral("Port on 127.0.0.1 (0: chosen by the system)."),
                             QStringLiteral("port"), QStringLiteral("0"));
-    QCommandLineOption database(QStringLiteral("db"), QStringLiteral("SQLite file (default: in memory)."),
+    QCommandLineOption database(QStringLiteral("db"),
+                                QStringLiteral("SQLite file (default: in memory)."),
                                 QStringLiteral("path"), QStringLiteral(":memory:"));
-    QCommandLineOption recogniser(QStringLiteral("recogniser"),
-                                  QStringLiteral("duration (deterministic, default) or pocketsphinx (English)."),
-                                  QStringLiteral("kind"), QStringLiteral("duration"));
-    QCommandLineOption user(QStringLiteral("user"),
-                            QStringLiteral("Create a user at start: e-mail:password (password at least 8 characters)."),
-                            QStringLiteral("email:password"));
-    QCommandLineOption sessionHours(QStringLiteral("session-hours"), QStringLiteral("Lifetime of new sessions."),
+    QCommandLineOption recogniser(
+        QStringLiteral("recogniser"),
+        QStringLiteral("duration (deterministic, default) or pocketsphinx (English)."),
+        QStringLiteral("kind"), QStringLiteral("duration"));
+    QCommandLineOption user(
+        QStringLiteral("user"),
+        QStringLiteral("Create a user at start: e-mail:password (password at least 8 characters)."),
+        QStringLiteral("email:password"));
+    QCommandLineOption sessionHours(QStringLiteral("session-hours"),
+                                    QStringLiteral("Lifetime of new sessions."),
                                     QStringLiteral("hours"), QStringLiteral("24"));
     parser.addOptions({port, database, recogniser, user, sessionHours});
     parser.process(app);
@@ -38,18 +43,23 @@ int main(int argc, char** argv) {
         for (const QString& entry : parser.values(user)) {
             const qsizetype colon = entry.indexOf(QLatin1Char(':'));
             if (colon < 1 || entry.size() - colon - 1 < 8) {
-                std::fprintf(stderr, "--user needs e-mail:password with a password of at least 8 characters\n");
+                std::fprintf(
+                    stderr,
+                    "--user needs e-mail:password with a password of at least 8 characters\n");
                 return 2;
             }
-            store.createUser(entry.left(colon).section(QLatin1Char('@'), 0, 0), entry.left(colon), entry.mid(colon + 1));
+            store.createUser(entry.left(colon).section(QLatin1Char('@'), 0, 0), entry.left(colon),
+                             entry.mid(colon + 1));
         }
-        std::unique_ptr<Recogniser> recogniserImpl = parser.value(recogniser) == QLatin1String("pocketsphinx")
-                                                         ? makePocketsphinxRecogniser()
-                                                         : makeDurationRecogniser();
+        std::unique_ptr<Recogniser> recogniserImpl =
+            parser.value(recogniser) == QLatin1String("pocketsphinx") ? makePocketsphinxRecogniser()
+                                                                      : makeDurationRecogniser();
         DevServer server(store, *recogniserImpl);
-        const quint16 bound = server.listen(QHostAddress::LocalHost, static_cast<quint16>(parser.value(port).toUInt()));
+        const quint16 bound = server.listen(QHostAddress::LocalHost,
+                                            static_cast<quint16>(parser.value(port).toUInt()));
         if (bound == 0) {
-            std::fprintf(stderr, "senvo-devserver: cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(port)));
+            std::fprintf(stderr, "senvo-devserver: cannot listen on 127.0.0.1:%s\n",
+                         qPrintable(parser.value(port)));
             return 1;
         }
         std::printf("senvo-devserver listening on http://127.0.0.1:%u\n", bound);

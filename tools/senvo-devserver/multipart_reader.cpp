@@ -5,8 +5,9 @@
 namespace {
 
 std::optional<QByteArray> boundaryOf(const QByteArray& contentType) {
-    static const QRegularExpression pattern(QStringLiteral(R"(^\s*multipart/form-data\s*;.*boundary=("[^"]+"|[^;\s]+))"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*multipart/form-data\s*;.*boundary=("[^"]+"|[^;\s]+))"),
+        QRegularExpression::CaseInsensitiveOption);
     const auto m = pattern.match(QString::fromLatin1(contentType));
     if (!m.hasMatch())
         return std::nullopt;
@@ -17,7 +18,8 @@ std::optional<QByteArray> boundaryOf(const QByteArray& contentType) {
 }
 
 std::optional<QString> parameter(const QByteArray& disposition, const char* name) {
-    const QRegularExpression pattern(QStringLiteral(R"re((?:^|;)\s*%1="([^"]*)")re").arg(QLatin1String(name)));
+    const QRegularExpression pattern(
+        QStringLiteral(R"re((?:^|;)\s*%1="([^"]*)")re").arg(QLatin1String(name)));
     const auto m = pattern.match(QString::fromUtf8(disposition));
     if (!m.hasMatch())
         return std::nullopt;
@@ -26,7 +28,8 @@ std::optional<QString> parameter(const QByteArray& disposition, const char* name
 
 } // namespace
 
-std::optional<QList<FormPart>> readMultipartForm(const QByteArray& contentType, const QByteArray& body) {
+std::optional<QList<FormPart>> readMultipartForm(const QByteArray& contentType,
+                                                 const QByteArray& body) {
     const auto boundary = boundaryOf(contentType);
     if (!boundary)
         return std::nullopt;

@@ -16,4 +16,5 @@ struct FormPart {
 
 // Splits a multipart/form-data body by the boundary of its Content-Type header. Returns nothing
 // for a body that is not well-formed (missing boundary, unterminated part, part without name).
-std::optional<QList<FormPart>> readMultipartForm(const QByteArray& contentType, const QByteArray& body);
+std::optional<QList<FormPart>> readMultipartForm(const QByteArray& contentType,
+                                                 const QByteArray& body);

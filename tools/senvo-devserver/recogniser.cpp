@@ -15,10 +15,14 @@ struct MemoryFile {
     sf_count_t position = 0;
 };
 
-sf_count_t length(void* user) { return static_cast<MemoryFile*>(user)->bytes->size(); }
+sf_count_t length(void* user) {
+    return static_cast<MemoryFile*>(user)->bytes->size();
+}
 sf_count_t seek(sf_count_t offset, int whence, void* user) {
     auto* f = static_cast<MemoryFile*>(user);
-    const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->position : f->bytes->size();
+    const sf_count_t base = whence == SEEK_SET   ? 0
+                            : whence == SEEK_CUR ? f->position
+                                                 : f->bytes->size();
     const sf_count_t target = base + offset;
     if (target < 0 || target > f->bytes->size())
         return -1;
@@ -32,8 +36,12 @@ sf_count_t read(void* out, sf_count_t count, void* user) {
     f->position += n;
     return n;
 }
-sf_count_t write(const void*, sf_count_t, void*) { return 0; }
-sf_count_t tell(void* user) { return static_cast<MemoryFile*>(user)->position; }
+sf_count_t write(const void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t tell(void* user) {
+    return static_cast<MemoryFile*>(user)->position;
+}
 
 class DurationRecogniser : public Recogniser {
 public:
@@ -49,8 +57,9 @@ public:
         const QByteArray model = QByteArrayLiteral(MODELDIR) + "/en-us/en-us";
         const QByteArray lm = QByteArrayLiteral(MODELDIR) + "/en-us/en-us.lm.bin";
         const QByteArray dict = QByteArrayLiteral(MODELDIR) + "/en-us/cmudict-en-us.dict";
-        config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model.constData(), "-lm", lm.constData(), "-dict",
-                              dict.constData(), "-logfn", "/dev/null", nullptr);
+        config_ =
+            cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model.constData(), "-lm", lm.constData(),
+                        "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
         if (!config_ || !(decoder_ = ps_init(config_)))
             throw std::runtime_error("pocketsphinx could not load its en-us model");
     }
@@ -93,10 +102,15 @@ DecodedAudio decodeAudio(const QByteArray& bytes) {
     sf_count_t got = 0;
     while ((got = sf_readf_short(sf, frame.data(), 4096)) > 0)
         for (sf_count_t i = 0; i < got; ++i)
-            audio.monoPcm16.append(reinterpret_cast<const char*>(&frame[static_cast<size_t>(i * info.channels)]), 2);
+            audio.monoPcm16.append(
+                reinterpret_cast<const char*>(&frame[static_cast<size_t>(i * info.channels)]), 2);
     sf_close(sf);
     return audio;
 }
 
-std::unique_ptr<Recogniser> makeDurationRecogniser() { return std::make_unique<DurationRecogniser>(); }
-std::unique_ptr<Recogniser> makePocketsphinxRecogniser() { return std::make_unique<PocketsphinxRecogniser>(); }
+std::unique_ptr<Recogniser> makeDurationRecogniser() {
+    return std::make_unique<DurationRecogniser>();
+}
+std::unique_ptr<Recogniser> makePocketsphinxRecogniser() {
+    return std::make_unique<PocketsphinxRecogniser>();
+}

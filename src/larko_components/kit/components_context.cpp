@@ -10,7 +10,8 @@
 
 namespace larko {
 
-ComponentsContext::ComponentsContext(QObject* parent) : QObject(parent) {
+ComponentsContext::ComponentsContext(QObject* parent)
+    : QObject(parent) {
     loadLanguage();
 }
 
@@ -57,7 +58,8 @@ void ComponentsContext::loadLanguage() {
     if (toolkitTranslator_)
         QCoreApplication::removeTranslator(toolkitTranslator_.get());
     toolkitTranslator_ = std::make_unique<QTranslator>();
-    if (toolkitTranslator_->load(QLocale(cl_->languageCode()), QStringLiteral("qt"), QStringLiteral("_"),
+    if (toolkitTranslator_->load(QLocale(cl_->languageCode()), QStringLiteral("qt"),
+                                 QStringLiteral("_"),
                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(toolkitTranslator_.get());
     else

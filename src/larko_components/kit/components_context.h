@@ -1,7 +1,7 @@
 #pragma once
 
-#include "larko_utils/utils/brightness.h"
 #include "larko_components/localizations/components_localizations.h"
+#include "larko_utils/utils/brightness.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -22,7 +22,8 @@ class ComponentsContext : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(larko::Brightness brightness READ brightness WRITE setBrightness NOTIFY brightnessChanged)
+    Q_PROPERTY(
+        larko::Brightness brightness READ brightness WRITE setBrightness NOTIFY brightnessChanged)
     Q_PROPERTY(bool isDark READ isDark NOTIFY brightnessChanged)
     // A BCP 47 tag, or empty for the system's locale.
     Q_PROPERTY(QString locale READ locale WRITE setLocale NOTIFY localeChanged)

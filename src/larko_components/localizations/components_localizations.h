@@ -52,14 +52,16 @@ private:
 class ComponentsLocalizationsDe final : public ComponentsLocalizations {
     Q_OBJECT
 public:
-    explicit ComponentsLocalizationsDe(QObject* parent = nullptr) : ComponentsLocalizations(parent) {}
+    explicit ComponentsLocalizationsDe(QObject* parent = nullptr)
+        : ComponentsLocalizations(parent) {}
     QString languageCode() const override { return QStringLiteral("de"); }
 };
 
 class ComponentsLocalizationsEn final : public ComponentsLocalizations {
     Q_OBJECT
 public:
-    explicit ComponentsLocalizationsEn(QObject* parent = nullptr) : ComponentsLocalizations(parent) {}
+    explicit ComponentsLocalizationsEn(QObject* parent = nullptr)
+        : ComponentsLocalizations(parent) {}
     QString languageCode() const override { return QStringLiteral("en"); }
 };
 
@@ -84,7 +86,8 @@ QString canonicalLanguageCode(const QString& languageTag);
 bool isSupported(const QString& languageTag);
 
 // Throws UnsupportedLanguageError for a language that isSupported rejects.
-std::unique_ptr<ComponentsLocalizations> load(const QString& languageTag, QObject* parent = nullptr);
+std::unique_ptr<ComponentsLocalizations> load(const QString& languageTag,
+                                              QObject* parent = nullptr);
 
 } // namespace ComponentsLocalizationsDelegate
 

@@ -85,8 +85,10 @@ bool ModalLayout::adaptiveIsPopup(qreal windowWidth) {
 }
 
 QRectF ModalLayout::adaptivePopupRect(qreal windowWidth, qreal windowHeight) {
-    const qreal w = std::clamp(windowWidth - 2 * adaptivePopupMargin, qreal(0), adaptivePopupMaxWidth);
-    const qreal h = std::clamp(windowHeight - 2 * adaptivePopupMargin, qreal(0), adaptivePopupMaxHeight);
+    const qreal w =
+        std::clamp(windowWidth - 2 * adaptivePopupMargin, qreal(0), adaptivePopupMaxWidth);
+    const qreal h =
+        std::clamp(windowHeight - 2 * adaptivePopupMargin, qreal(0), adaptivePopupMaxHeight);
     return {(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};
 }
 
@@ -100,11 +102,18 @@ int ModalLayout::presentationFor(int modalType, qreal windowWidth) const {
     return int(presentation(ModalType(modalType), windowWidth));
 }
 
-int ModalLayout::enterDuration(int p) const { return enterMs(ModalPresentation(p)); }
-int ModalLayout::leaveDuration(int p) const { return leaveMs(ModalPresentation(p)); }
-qreal ModalLayout::cornerRadius(int p) const { return radius(ModalPresentation(p)); }
+int ModalLayout::enterDuration(int p) const {
+    return enterMs(ModalPresentation(p));
+}
+int ModalLayout::leaveDuration(int p) const {
+    return leaveMs(ModalPresentation(p));
+}
+qreal ModalLayout::cornerRadius(int p) const {
+    return radius(ModalPresentation(p));
+}
 
-QRectF ModalLayout::floatingRect(int p, qreal availableWidth, qreal availableHeight, qreal height) const {
+QRectF ModalLayout::floatingRect(int p, qreal availableWidth, qreal availableHeight,
+                                 qreal height) const {
     return floatingCardRect(ModalPresentation(p), availableWidth, availableHeight, height);
 }
 

@@ -30,7 +30,13 @@ using ModalTypeNs::ModalType;
 namespace ModalPresentationNs {
 Q_NAMESPACE
 QML_NAMED_ELEMENT(ModalPresentation)
-enum class ModalPresentation { dialog, bottomSheet, sideSheet, floatingBottomLeft, floatingBottomRight };
+enum class ModalPresentation {
+    dialog,
+    bottomSheet,
+    sideSheet,
+    floatingBottomLeft,
+    floatingBottomRight
+};
 Q_ENUM_NS(ModalPresentation)
 } // namespace ModalPresentationNs
 using ModalPresentationNs::ModalPresentation;
@@ -74,7 +80,9 @@ public:
     Q_INVOKABLE QRectF floatingRect(int presentation, qreal availableWidth, qreal availableHeight,
                                     qreal height) const;
     Q_INVOKABLE qreal floatingMaxHeight(qreal availableHeight) const;
-    Q_INVOKABLE bool isAdaptivePopup(qreal windowWidth) const { return adaptiveIsPopup(windowWidth); }
+    Q_INVOKABLE bool isAdaptivePopup(qreal windowWidth) const {
+        return adaptiveIsPopup(windowWidth);
+    }
     Q_INVOKABLE QRectF adaptiveRect(qreal windowWidth, qreal windowHeight) const {
         return adaptivePopupRect(windowWidth, windowHeight);
     }

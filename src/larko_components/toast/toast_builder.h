@@ -19,10 +19,10 @@ public:
     static constexpr std::chrono::milliseconds defaultAutoClose{3000};
 
     // Closes by itself after `autoClose`; a progress bar runs down over that time.
-    static ToastReference showAutoCloseToast(const QString& title,
-                                             std::optional<QString> subtitle = std::nullopt,
-                                             ToastType type = ToastType::info,
-                                             std::chrono::milliseconds autoClose = defaultAutoClose);
+    static ToastReference
+    showAutoCloseToast(const QString& title, std::optional<QString> subtitle = std::nullopt,
+                       ToastType type = ToastType::info,
+                       std::chrono::milliseconds autoClose = defaultAutoClose);
 
     // Stays until the user closes it.
     static ToastReference showSimpleToast(const QString& title,

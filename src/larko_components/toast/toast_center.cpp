@@ -45,13 +45,16 @@ int ToastCenter::show(const QString& title, const std::optional<QString>& subtit
     return id;
 }
 
-int ToastCenter::showToast(const QString& title, const QString& subtitle, ToastType type, int autoCloseMs) {
+int ToastCenter::showToast(const QString& title, const QString& subtitle, ToastType type,
+                           int autoCloseMs) {
     return show(title, subtitle.isEmpty() ? std::nullopt : std::optional<QString>(subtitle), type,
-                autoCloseMs > 0 ? std::optional<std::chrono::milliseconds>(autoCloseMs) : std::nullopt);
+                autoCloseMs > 0 ? std::optional<std::chrono::milliseconds>(autoCloseMs)
+                                : std::nullopt);
 }
 
 void ToastCenter::dismiss(int id) {
-    const auto it = std::find_if(toasts_.begin(), toasts_.end(), [id](const Toast& t) { return t.id == id; });
+    const auto it =
+        std::find_if(toasts_.begin(), toasts_.end(), [id](const Toast& t) { return t.id == id; });
     if (it == toasts_.end())
         return;
     const int row = static_cast<int>(it - toasts_.begin());
@@ -103,8 +106,9 @@ QHash<int, QByteArray> ToastCenter::roleNames() const {
             {AutoCloseMsRole, "autoCloseMs"}};
 }
 
-ToastReference ToastBuilder::showAutoCloseToast(const QString& title, std::optional<QString> subtitle,
-                                                ToastType type, std::chrono::milliseconds autoClose) {
+ToastReference ToastBuilder::showAutoCloseToast(const QString& title,
+                                                std::optional<QString> subtitle, ToastType type,
+                                                std::chrono::milliseconds autoClose) {
     ToastCenter::shared().show(title, subtitle, type, autoClose);
     return {};
 }

@@ -24,7 +24,8 @@ public:
     // shows the error toast with the error's text, swallows the error and returns nothing.
     template <typename T>
     [[nodiscard]] static QCoro::Task<std::optional<T>>
-    runFunctionWithToast(std::function<QCoro::Task<T>()> action, std::chrono::milliseconds autoClose) {
+    runFunctionWithToast(std::function<QCoro::Task<T>()> action,
+                         std::chrono::milliseconds autoClose) {
         try {
             T result = co_await action();
             showSuccess(autoClose);
@@ -37,7 +38,8 @@ public:
 
     // For actions without a result: true when it succeeded.
     [[nodiscard]] static QCoro::Task<bool>
-    runFunctionWithToast(std::function<QCoro::Task<>()> action, std::chrono::milliseconds autoClose) {
+    runFunctionWithToast(std::function<QCoro::Task<>()> action,
+                         std::chrono::milliseconds autoClose) {
         try {
             co_await action();
             showSuccess(autoClose);
@@ -50,21 +52,24 @@ public:
 
     // The same for an operation that is already running.
     template <typename T>
-    [[nodiscard]] static auto runFutureWithToast(QCoro::Task<T> running, std::chrono::milliseconds autoClose) {
+    [[nodiscard]] static auto runFutureWithToast(QCoro::Task<T> running,
+                                                 std::chrono::milliseconds autoClose) {
         auto shared = std::make_shared<QCoro::Task<T>>(std::move(running));
-        return runFunctionWithToast(std::function<QCoro::Task<T>()>(
-                                        [shared]() -> QCoro::Task<T> { return std::move(*shared); }),
+        return runFunctionWithToast(std::function<QCoro::Task<T>()>([shared]() -> QCoro::Task<T> {
+                                        return std::move(*shared);
+                                    }),
                                     autoClose);
     }
 
 private:
     static void showSuccess(std::chrono::milliseconds autoClose) {
-        ToastBuilder::showAutoCloseToast(QString::fromUtf8(successTitle), std::nullopt, ToastType::success,
-                                         autoClose);
+        ToastBuilder::showAutoCloseToast(QString::fromUtf8(successTitle), std::nullopt,
+                                         ToastType::success, autoClose);
     }
     static void showFailure(std::exception_ptr error, std::chrono::milliseconds autoClose) {
-        ToastBuilder::showAutoCloseToast(QString::fromUtf8(failureTitle), UncaughtErrors::describe(error),
-                                         ToastType::error, autoClose);
+        ToastBuilder::showAutoCloseToast(QString::fromUtf8(failureTitle),
+                                         UncaughtErrors::describe(error), ToastType::error,
+                                         autoClose);
     }
 };
 

@@ -44,7 +44,8 @@ public:
 
 private:
     BlocDefiner(QByteArray typeName, QObject* instance)
-        : typeName_(std::move(typeName)), instance_(instance) {}
+        : typeName_(std::move(typeName))
+        , instance_(instance) {}
     QByteArray typeName_;
     QPointer<QObject> instance_;
 };

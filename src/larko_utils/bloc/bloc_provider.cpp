@@ -33,7 +33,8 @@ QString ProviderNotFoundError::message(const QByteArray& typeName) {
         .arg(type);
 }
 
-MultiBlocProvider::MultiBlocProvider(QQuickItem* parent) : QQuickItem(parent) {}
+MultiBlocProvider::MultiBlocProvider(QQuickItem* parent)
+    : QQuickItem(parent) {}
 
 void MultiBlocProvider::setDefiners(const BlocDefiners& definers) {
     if (definers == definers_)

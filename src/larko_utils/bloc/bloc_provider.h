@@ -23,7 +23,8 @@ public:
 class MultiBlocProvider : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QList<larko::BlocDefiner> definers READ definers WRITE setDefiners NOTIFY definersChanged)
+    Q_PROPERTY(
+        QList<larko::BlocDefiner> definers READ definers WRITE setDefiners NOTIFY definersChanged)
 
 public:
     explicit MultiBlocProvider(QQuickItem* parent = nullptr);

@@ -16,7 +16,8 @@ namespace larko {
 // and each new listener first receives the current value.
 template <typename T> class DataSubject {
 public:
-    explicit DataSubject(T initial = T{}) : value_(std::move(initial)) {
+    explicit DataSubject(T initial = T{})
+        : value_(std::move(initial)) {
         controller_.setReplay([this] { return std::optional<T>(value_); });
     }
     DataSubject(const DataSubject&) = delete;

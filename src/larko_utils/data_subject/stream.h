@@ -25,8 +25,8 @@ template <typename T> struct StreamListener {
 
 template <typename T> struct StreamState {
     std::vector<std::shared_ptr<StreamListener<T>>> listeners;
-    std::function<void()> onListen;         // the first listener arrived
-    std::function<void()> onCancel;         // the last listener left
+    std::function<void()> onListen;           // the first listener arrived
+    std::function<void()> onCancel;           // the last listener left
     std::function<std::optional<T>()> replay; // value handed to each new listener first
     bool closed = false;
 
@@ -84,7 +84,8 @@ public:
 
 private:
     friend class StreamController<T>;
-    explicit Stream(std::shared_ptr<detail::StreamState<T>> state) : state_(std::move(state)) {}
+    explicit Stream(std::shared_ptr<detail::StreamState<T>> state)
+        : state_(std::move(state)) {}
     std::shared_ptr<detail::StreamState<T>> state_;
 };
 
@@ -92,7 +93,8 @@ private:
 // listener arriving and the last one leaving.
 template <typename T> class StreamController {
 public:
-    StreamController() : state_(std::make_shared<detail::StreamState<T>>()) {}
+    StreamController()
+        : state_(std::make_shared<detail::StreamState<T>>()) {}
     StreamController(const StreamController&) = delete;
     StreamController& operator=(const StreamController&) = delete;
 

@@ -68,9 +68,8 @@ void logLine(const QString& line) {
 }
 
 void installLogMessageHandler() {
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-        logLine(message);
-    });
+    qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { logLine(message); });
 }
 
 LogHistory& LogHistory::shared() {

@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <qqmlintegration.h>
 
-#include <mutex>
 #include <deque>
+#include <mutex>
 
 class QQmlEngine;
 class QJSEngine;
@@ -55,7 +55,8 @@ signals:
     void linesChanged();
 
 private:
-    explicit LogHistory(int capacity) : capacity_(capacity) {}
+    explicit LogHistory(int capacity)
+        : capacity_(capacity) {}
     mutable std::mutex mutex_;
     std::deque<QString> lines_;
     int capacity_;

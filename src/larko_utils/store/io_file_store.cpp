@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 namespace larko {
 
 namespace {
@@ -15,17 +14,21 @@ namespace {
 
 } // namespace
 
-IOFileStore::IOFileStore(const CommonFileStoreOptions& options) : basePath_(options.basePath) {}
+IOFileStore::IOFileStore(const CommonFileStoreOptions& options)
+    : basePath_(options.basePath) {}
 
 QString IOFileStore::resolve(const QString& relativePath) const {
     // The ids that name files are UUIDs today, but the store must never be a way out of its
     // folder, whatever a caller hands in.
     if (QDir::isAbsolutePath(relativePath) || relativePath.startsWith(QLatin1Char('/')) ||
         relativePath.startsWith(QLatin1Char('\\')))
-        throw PathOutsideStoreError("Absolute path given to a file store: " + relativePath.toStdString());
-    const QString cleaned = QDir::cleanPath(QString(relativePath).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        throw PathOutsideStoreError("Absolute path given to a file store: " +
+                                    relativePath.toStdString());
+    const QString cleaned =
+        QDir::cleanPath(QString(relativePath).replace(QLatin1Char('\\'), QLatin1Char('/')));
     if (cleaned == QLatin1String("..") || cleaned.startsWith(QLatin1String("../")))
-        throw PathOutsideStoreError("Path leaves the file store's folder: " + relativePath.toStdString());
+        throw PathOutsideStoreError("Path leaves the file store's folder: " +
+                                    relativePath.toStdString());
     if (cleaned.isEmpty() || cleaned == QLatin1String("."))
         return QDir::cleanPath(basePath_);
     return QDir::cleanPath(basePath_ + QLatin1Char('/') + cleaned);
@@ -60,7 +63,8 @@ QCoro::Task<> IOFileStore::deleteFolder(QString path) const {
     if (!info.isDir())
         fail(QStringLiteral("Cannot delete folder"), absolute, QStringLiteral("no such folder"));
     if (!QDir(absolute).removeRecursively())
-        fail(QStringLiteral("Cannot delete folder"), absolute, QStringLiteral("some entries could not be removed"));
+        fail(QStringLiteral("Cannot delete folder"), absolute,
+             QStringLiteral("some entries could not be removed"));
     co_return;
 }
 

@@ -14,7 +14,8 @@ void syncOrThrow(QSettings& settings, const char* operation) {
     settings.sync();
     if (settings.status() == QSettings::NoError)
         return;
-    const char* reason = settings.status() == QSettings::AccessError ? "access error" : "format error";
+    const char* reason =
+        settings.status() == QSettings::AccessError ? "access error" : "format error";
     throw std::runtime_error(std::string("Preference store ") + operation + " failed (" + reason +
                              ") at " + settings.fileName().toStdString());
 }

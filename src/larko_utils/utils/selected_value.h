@@ -22,7 +22,9 @@ template <typename T> struct SelectedValue {
     }
 };
 
-template <typename T> SelectedValue<T> selected(T value) { return SelectedValue<T>{std::move(value)}; }
+template <typename T> SelectedValue<T> selected(T value) {
+    return SelectedValue<T>{std::move(value)};
+}
 
 } // namespace larko
 

@@ -63,7 +63,8 @@ AppcastItem readItem(QXmlStreamReader& xml) {
             if (item.version.isEmpty())
                 item.version = attributes.value(ns, QLatin1String("version")).toString().trimmed();
             if (item.shortVersion.isEmpty())
-                item.shortVersion = attributes.value(ns, QLatin1String("shortVersionString")).toString().trimmed();
+                item.shortVersion =
+                    attributes.value(ns, QLatin1String("shortVersionString")).toString().trimmed();
             if (item.os.isEmpty())
                 item.os = attributes.value(ns, QLatin1String("os")).toString().trimmed();
             xml.skipCurrentElement();
@@ -125,19 +126,21 @@ std::vector<AppcastItem> parseAppcast(const QByteArray& document) {
                 continue;
             }
             AppcastItem item = readItem(xml);
-            if (!item.version.isEmpty() && item.enclosureUrl.isValid() && !item.enclosureUrl.isEmpty())
+            if (!item.version.isEmpty() && item.enclosureUrl.isValid() &&
+                !item.enclosureUrl.isEmpty())
                 items.push_back(std::move(item));
         }
     }
     if (xml.hasError())
-        throw std::runtime_error("Update feed is malformed: " + xml.errorString().toStdString() + " at line " +
-                                 std::to_string(xml.lineNumber()));
+        throw std::runtime_error("Update feed is malformed: " + xml.errorString().toStdString() +
+                                 " at line " + std::to_string(xml.lineNumber()));
     if (!sawChannel)
         throw std::runtime_error("Update feed has no channel");
     return items;
 }
 
-std::optional<AppcastItem> newestApplicableItem(const std::vector<AppcastItem>& items, const UpdatePlatform& platform) {
+std::optional<AppcastItem> newestApplicableItem(const std::vector<AppcastItem>& items,
+                                                const UpdatePlatform& platform) {
     std::optional<AppcastItem> newest;
     for (const auto& item : items) {
         if (!item.os.isEmpty() && item.os.compare(platform.os, Qt::CaseInsensitive) != 0)

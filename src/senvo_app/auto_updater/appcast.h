@@ -44,6 +44,7 @@ int compareVersions(const QString& a, const QString& b);
 std::vector<AppcastItem> parseAppcast(const QByteArray& document);
 
 // The newest item meant for this platform and system version, if any.
-std::optional<AppcastItem> newestApplicableItem(const std::vector<AppcastItem>& items, const UpdatePlatform& platform);
+std::optional<AppcastItem> newestApplicableItem(const std::vector<AppcastItem>& items,
+                                                const UpdatePlatform& platform);
 
 } // namespace senvo

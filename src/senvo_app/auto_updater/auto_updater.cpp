@@ -22,7 +22,8 @@ constexpr std::chrono::seconds scheduledCheckInterval{3600};
         checker.startBackgroundCheck();
         checker.setScheduledCheckInterval(scheduledCheckInterval);
     } catch (const std::exception& e) {
-        larko::logLine(QStringLiteral("AutoUpdater initialization failed: ") + QString::fromUtf8(e.what()));
+        larko::logLine(QStringLiteral("AutoUpdater initialization failed: ") +
+                       QString::fromUtf8(e.what()));
     }
 }
 
@@ -33,13 +34,14 @@ constexpr std::chrono::seconds scheduledCheckInterval{3600};
         const auto message = QString::fromUtf8(e.what());
         larko::logLine(QStringLiteral("Manual update check failed: ") + message);
         // The user asked and waits for an answer: a silent failure would look like a hang.
-        larko::ToastBuilder::showAutoCloseToast(QStringLiteral("Suche nach Updates fehlgeschlagen"), message,
-                                                larko::ToastType::error);
+        larko::ToastBuilder::showAutoCloseToast(QStringLiteral("Suche nach Updates fehlgeschlagen"),
+                                                message, larko::ToastType::error);
     }
 }
 
 AutoUpdaterMenuChannel::AutoUpdaterMenuChannel(UpdateChecker& checker, QObject* parent)
-    : QObject(parent), checker_(checker) {}
+    : QObject(parent)
+    , checker_(checker) {}
 
 QCoro::Task<> AutoUpdaterMenuChannel::handleMethodCall(const QString& method) {
     if (method == QLatin1String(checkForUpdatesMethod))

@@ -43,8 +43,11 @@ UpdateChecker::Options UpdateChecker::Options::fromBuild() {
             UpdatePlatform::current()};
 }
 
-UpdateChecker::UpdateChecker(QNetworkAccessManager& network, std::unique_ptr<RepeatingTimer> timer, Options options)
-    : network_(network), timer_(std::move(timer)), options_(std::move(options)) {}
+UpdateChecker::UpdateChecker(QNetworkAccessManager& network, std::unique_ptr<RepeatingTimer> timer,
+                             Options options)
+    : network_(network)
+    , timer_(std::move(timer))
+    , options_(std::move(options)) {}
 
 UpdateChecker::~UpdateChecker() {
     *alive_ = false;
@@ -77,7 +80,8 @@ QCoro::Task<std::optional<AppcastItem>> UpdateChecker::checkForUpdates(UpdateChe
     if (newest && compareVersions(newest->version, options_.currentVersion) <= 0)
         newest.reset();
     if (newest && downloadUrlOf(*newest).isEmpty())
-        throw std::runtime_error("Update " + newest->version.toStdString() + " has no web address to download from");
+        throw std::runtime_error("Update " + newest->version.toStdString() +
+                                 " has no web address to download from");
 
     if (mode == UpdateCheckMode::interactive) {
         if (newest)
@@ -87,7 +91,8 @@ QCoro::Task<std::optional<AppcastItem>> UpdateChecker::checkForUpdates(UpdateChe
     } else if (newest) {
         announce(*newest);
     } else {
-        larko::logLine(QStringLiteral("Update check: version %1 is up to date").arg(options_.currentVersion));
+        larko::logLine(
+            QStringLiteral("Update check: version %1 is up to date").arg(options_.currentVersion));
     }
     co_return newest;
 }
@@ -105,7 +110,8 @@ QCoro::Task<> UpdateChecker::runBackgroundCheck() {
         co_await checkForUpdates(UpdateCheckMode::background);
     } catch (const std::exception& e) {
         // An offline machine or a broken feed is no crash: the next hourly check tries again.
-        larko::logLine(QStringLiteral("Background update check failed: ") + QString::fromUtf8(e.what()));
+        larko::logLine(QStringLiteral("Background update check failed: ") +
+                       QString::fromUtf8(e.what()));
     }
     if (*alive)
         backgroundCheckRunning_ = false;
@@ -116,8 +122,10 @@ QCoro::Task<std::vector<AppcastItem>> UpdateChecker::fetchFeed() {
         throw std::runtime_error("No update feed is set");
     QNetworkRequest request(feedUrl_);
     request.setTransferTimeout(static_cast<int>(options_.requestTimeout.count()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Senvo/%1").arg(options_.currentVersion));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QStringLiteral("Senvo/%1").arg(options_.currentVersion));
 
     const auto alive = alive_;
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network_.get(request));
@@ -125,10 +133,12 @@ QCoro::Task<std::vector<AppcastItem>> UpdateChecker::fetchFeed() {
     co_await reply.get();
     if (!*alive)
         throw std::runtime_error("Update checker was shut down");
-    std::erase_if(pendingReplies_, [&](const auto& pending) { return !pending || pending == reply.get(); });
+    std::erase_if(pendingReplies_,
+                  [&](const auto& pending) { return !pending || pending == reply.get(); });
 
     if (reply->error() != QNetworkReply::NoError)
-        throw std::runtime_error("Update feed request failed: " + reply->errorString().toStdString());
+        throw std::runtime_error("Update feed request failed: " +
+                                 reply->errorString().toStdString());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200)
         throw std::runtime_error("Update feed answered with status " + std::to_string(status));
@@ -151,18 +161,19 @@ void UpdateChecker::announce(const AppcastItem& item) {
 void UpdateChecker::offer(const AppcastItem& item) {
     const QUrl target = downloadUrlOf(item);
     larko::logLine(QStringLiteral("Offering update to version %1").arg(item.displayVersion()));
-    larko::ToastBuilder::showAutoCloseToast(QStringLiteral("Update auf Senvo %1 verfügbar").arg(item.displayVersion()),
-                                            QStringLiteral("Die Download-Seite wird im Browser geöffnet."),
-                                            larko::ToastType::info);
+    larko::ToastBuilder::showAutoCloseToast(
+        QStringLiteral("Update auf Senvo %1 verfügbar").arg(item.displayVersion()),
+        QStringLiteral("Die Download-Seite wird im Browser geöffnet."), larko::ToastType::info);
     if (!larko::Routing::launchUrl(target.toString()))
         throw std::runtime_error("The browser could not be opened for the update's download page");
 }
 
 void UpdateChecker::sayUpToDate() {
-    larko::logLine(QStringLiteral("Update check: version %1 is up to date").arg(options_.currentVersion));
-    larko::ToastBuilder::showAutoCloseToast(QStringLiteral("Senvo ist auf dem neuesten Stand"),
-                                            QStringLiteral("Version %1").arg(options_.displayVersion),
-                                            larko::ToastType::success);
+    larko::logLine(
+        QStringLiteral("Update check: version %1 is up to date").arg(options_.currentVersion));
+    larko::ToastBuilder::showAutoCloseToast(
+        QStringLiteral("Senvo ist auf dem neuesten Stand"),
+        QStringLiteral("Version %1").arg(options_.displayVersion), larko::ToastType::success);
 }
 
 } // namespace senvo

@@ -38,7 +38,8 @@ public:
         static Options fromBuild();
     };
 
-    UpdateChecker(QNetworkAccessManager& network, std::unique_ptr<RepeatingTimer> timer, Options options);
+    UpdateChecker(QNetworkAccessManager& network, std::unique_ptr<RepeatingTimer> timer,
+                  Options options);
     ~UpdateChecker();
     UpdateChecker(const UpdateChecker&) = delete;
     UpdateChecker& operator=(const UpdateChecker&) = delete;

@@ -8,16 +8,18 @@
 
 namespace senvo {
 
-DictationBloc::DictationBloc(AppSettingsBloc& appSettingsBloc, DictationRecordingController::Parts parts,
-                             QObject* parent)
-    : larko::BlocBase(parent), controller_(std::move(parts)) {
-    settingsSubscription_ = appSettingsBloc.appSettings.listen([this](const std::optional<AppSettings>& settings) {
-        if (!settings)
-            return;
-        selectedInputDeviceId.add(settings->inputDeviceId);
-        // Looked up in the list known now: before the first load this pre-warms nothing.
-        controller_.preWarmAudioInput(selectedInputDevice());
-    });
+DictationBloc::DictationBloc(AppSettingsBloc& appSettingsBloc,
+                             DictationRecordingController::Parts parts, QObject* parent)
+    : larko::BlocBase(parent)
+    , controller_(std::move(parts)) {
+    settingsSubscription_ =
+        appSettingsBloc.appSettings.listen([this](const std::optional<AppSettings>& settings) {
+            if (!settings)
+                return;
+            selectedInputDeviceId.add(settings->inputDeviceId);
+            // Looked up in the list known now: before the first load this pre-warms nothing.
+            controller_.preWarmAudioInput(selectedInputDevice());
+        });
     larko::runDetached(reloadInputDevices(), QStringLiteral("Loading the input devices"));
 }
 

@@ -25,7 +25,8 @@ class DictationBloc : public larko::BlocBase, public DictationTarget {
     QML_ELEMENT
     QML_UNCREATABLE("Provided by the signed-in core")
     Q_PROPERTY(larko::ObservableValue* status READ statusObservable CONSTANT)
-    Q_PROPERTY(larko::ObservableValue* selectedInputDeviceId READ selectedInputDeviceIdObservable CONSTANT)
+    Q_PROPERTY(
+        larko::ObservableValue* selectedInputDeviceId READ selectedInputDeviceIdObservable CONSTANT)
 
 public:
     // Loads the device list without waiting and follows the settings' chosen microphone.
@@ -33,7 +34,9 @@ public:
                   QObject* parent = nullptr);
     ~DictationBloc() override;
 
-    static DictationBloc* of(const QObject* context) { return larko::MultiBlocProvider::of<DictationBloc>(context); }
+    static DictationBloc* of(const QObject* context) {
+        return larko::MultiBlocProvider::of<DictationBloc>(context);
+    }
 
     DictationRecordingController& controller() { return controller_; }
 
@@ -52,7 +55,9 @@ public:
     Q_INVOKABLE void toggleRecording();
 
     larko::ObservableValue* statusObservable() const { return controller_.status.observable(); }
-    larko::ObservableValue* selectedInputDeviceIdObservable() const { return selectedInputDeviceId.observable(); }
+    larko::ObservableValue* selectedInputDeviceIdObservable() const {
+        return selectedInputDeviceId.observable();
+    }
 
 signals:
     // After a stop: the home list (reversed, newest at offset 0) scrolls to its newest entry,

@@ -41,13 +41,14 @@ QString durationText(std::chrono::microseconds duration) {
 } // namespace
 
 QString name(DictationRecordingStatus status) {
-    static constexpr std::array names{"initial", "recording", "loadingData", "converting", "finished", "error"};
+    static constexpr std::array names{"initial",    "recording", "loadingData",
+                                      "converting", "finished",  "error"};
     return QString::fromLatin1(names.at(static_cast<std::size_t>(status)));
 }
 
 DictationRecordingController::DictationRecordingController(Parts parts)
-    : parts_(std::move(parts)),
-      dictationController_(DictationController::create(
+    : parts_(std::move(parts))
+    , dictationController_(DictationController::create(
           std::make_unique<SenvoAudioRecorder>(parts_.createAudioRecorder), parts_.clock)) {
     larko::runDetached(parts_.recordingFileStore->createDirectory(),
                        QStringLiteral("Creating the folder of recordings"));
@@ -55,13 +56,15 @@ DictationRecordingController::DictationRecordingController(Parts parts)
 
 DictationRecordingController::~DictationRecordingController() = default;
 
-void DictationRecordingController::preWarmAudioInput(const std::optional<AudioInputDevice>& device) {
+void DictationRecordingController::preWarmAudioInput(
+    const std::optional<AudioInputDevice>& device) {
     if (device)
         larko::runDetached(dictationController_->recorder().preWarm(*device),
                            QStringLiteral("Pre-warming the audio input"));
 }
 
-QCoro::Task<> DictationRecordingController::startRecording(RecordingId id, std::optional<AudioInputDevice> device) {
+QCoro::Task<> DictationRecordingController::startRecording(RecordingId id,
+                                                           std::optional<AudioInputDevice> device) {
     if (isStartBlocked_) {
         logLine(QStringLiteral("Start recording is blocked"));
         co_return;
@@ -79,11 +82,13 @@ QCoro::Task<> DictationRecordingController::startRecording(RecordingId id, std::
         amplitudeSubscription_.cancel();
         currentRecordingId_ = id;
         status.add(DictationRecordingStatus::initial);
-        auto gettingPath = parts_.recordingFileStore->getRecordingPath({id, RecordingFileType::flac});
+        auto gettingPath =
+            parts_.recordingFileStore->getRecordingPath({id, RecordingFileType::flac});
         const QString path = co_await std::move(gettingPath);
         if (!alive)
             co_return;
-        auto starting = dictationController_->startRecording(path, AudioEncoder::flac, std::move(device));
+        auto starting =
+            dictationController_->startRecording(path, AudioEncoder::flac, std::move(device));
         co_await std::move(starting);
         if (!alive)
             co_return;
@@ -95,7 +100,8 @@ QCoro::Task<> DictationRecordingController::startRecording(RecordingId id, std::
     if (!failure || !alive)
         co_return;
     const QString error = describe(failure);
-    larko::ToastBuilder::showSimpleToast(QStringLiteral("Error starting recording"), error, larko::ToastType::error);
+    larko::ToastBuilder::showSimpleToast(QStringLiteral("Error starting recording"), error,
+                                         larko::ToastType::error);
     logLine(QStringLiteral("Error starting recording: ") + error);
     dictationController_->resetRecorder();
     currentRecordingId_.reset();
@@ -108,11 +114,12 @@ void DictationRecordingController::listenToLevels() {
     // One list for the whole recording: the level meter draws its newest part.
     auto calculator = std::make_shared<AmplitudeCalculator>();
     auto levels = std::make_shared<QList<double>>();
-    amplitudeSubscription_ = dictationController_->recorder().streamAmplitude(levelInterval).listen(
-        [this, calculator, levels](const Amplitude& amplitude) {
-            levels->append(calculator->addValue(amplitude.current));
-            amplitudes.add(*levels);
-        });
+    amplitudeSubscription_ = dictationController_->recorder()
+                                 .streamAmplitude(levelInterval)
+                                 .listen([this, calculator, levels](const Amplitude& amplitude) {
+                                     levels->append(calculator->addValue(amplitude.current));
+                                     amplitudes.add(*levels);
+                                 });
 }
 
 QCoro::Task<> DictationRecordingController::stopRecording(bool isKeyUpEvent) {
@@ -151,7 +158,8 @@ QCoro::Task<> DictationRecordingController::stopTooShortRecording() {
         co_await std::move(stopping);
     } catch (...) {
         if (alive)
-            logLine(QStringLiteral("Error stopping recording: ") + describe(std::current_exception()));
+            logLine(QStringLiteral("Error stopping recording: ") +
+                    describe(std::current_exception()));
     }
     if (!alive)
         co_return;
@@ -185,7 +193,8 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
         const std::optional<QString> path = co_await std::move(stopping);
         if (!alive)
             co_return;
-        logLine(QStringLiteral("Recording stopped, path: ") + path.value_or(QStringLiteral("null")));
+        logLine(QStringLiteral("Recording stopped, path: ") +
+                path.value_or(QStringLiteral("null")));
         if (!path) {
             logLine(QStringLiteral("Recording stopped but path is null"));
             status.add(DictationRecordingStatus::error);
@@ -220,7 +229,8 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
         status.add(DictationRecordingStatus::converting);
         QElapsedTimer converting;
         converting.start();
-        auto transcribing = transcripts->createTranscript({QStringLiteral("audio/flac"), QStringLiteral("flac"), bytes});
+        auto transcribing = transcripts->createTranscript(
+            {QStringLiteral("audio/flac"), QStringLiteral("flac"), bytes});
         const MainCreateTranscriptResult result = co_await std::move(transcribing);
         if (!alive)
             co_return;
@@ -228,15 +238,16 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
         status.add(DictationRecordingStatus::finished);
         autoPasteText(result.generatedText);
 
-        auto measuring = durationReader.getRecordingDurationFromBytes(RecordingFileType::flac, bytes);
+        auto measuring =
+            durationReader.getRecordingDurationFromBytes(RecordingFileType::flac, bytes);
         const std::chrono::microseconds duration = co_await std::move(measuring);
         if (!alive)
             co_return;
         logLine(QStringLiteral("Recording duration: ") + durationText(duration));
 
-        auto entry = RecordingsTableCompanion::insert(CloudRecordingId{id.value}, parts_.appSession.id, result.model,
-                                                      result.generatedText, RecordingStatus::waiting,
-                                                      RecordingFileType::flac, duration, id);
+        auto entry = RecordingsTableCompanion::insert(
+            CloudRecordingId{id.value}, parts_.appSession.id, result.model, result.generatedText,
+            RecordingStatus::waiting, RecordingFileType::flac, duration, id);
         auto inserting = database->recordingsDao().insertRecording(std::move(entry));
         co_await std::move(inserting);
     } catch (...) {
@@ -247,7 +258,8 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
     const QString error = describe(failure);
     logLine(error);
     status.add(DictationRecordingStatus::error);
-    larko::ToastBuilder::showAutoCloseToast(QStringLiteral("Error during recording"), error, larko::ToastType::error);
+    larko::ToastBuilder::showAutoCloseToast(QStringLiteral("Error during recording"), error,
+                                            larko::ToastType::error);
     if (ownsRecorder)
         releaseRecorder();
 }

@@ -22,11 +22,20 @@ class AutoPasteService;
 class RecordingFileStore;
 class TranscriptSource;
 
-enum class DictationRecordingStatus { initial, recording, loadingData, converting, finished, error };
+enum class DictationRecordingStatus {
+    initial,
+    recording,
+    loadingData,
+    converting,
+    finished,
+    error
+};
 
 QString name(DictationRecordingStatus status);
 // The home screen shows the status by its name.
-inline QVariant toVariant(DictationRecordingStatus status) { return name(status); }
+inline QVariant toVariant(DictationRecordingStatus status) {
+    return name(status);
+}
 
 // Why a dictation failed, where the user gets a specific explanation.
 struct RecordingTooShortTranscribeError {
@@ -79,7 +88,8 @@ public:
 
     // Prepares the device so that the next start on it is quick; nothing without a device.
     void preWarmAudioInput(const std::optional<AudioInputDevice>& device);
-    [[nodiscard]] QCoro::Task<> startRecording(RecordingId id, std::optional<AudioInputDevice> device);
+    [[nodiscard]] QCoro::Task<> startRecording(RecordingId id,
+                                               std::optional<AudioInputDevice> device);
     [[nodiscard]] QCoro::Task<> stopRecording(bool isKeyUpEvent);
     void clearValues();
 

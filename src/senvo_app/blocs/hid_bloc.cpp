@@ -15,7 +15,9 @@ namespace senvo {
 
 namespace {
 
-QString keyOf(const UsbHidDeviceInfo& device) { return deviceKey(device.vendorId, device.productId); }
+QString keyOf(const UsbHidDeviceInfo& device) {
+    return deviceKey(device.vendorId, device.productId);
+}
 
 bool containsDevice(const std::vector<UsbHidDeviceInfo>& list, const UsbHidDeviceInfo& device) {
     return std::any_of(list.begin(), list.end(), [&](const UsbHidDeviceInfo& d) {
@@ -25,7 +27,8 @@ bool containsDevice(const std::vector<UsbHidDeviceInfo>& list, const UsbHidDevic
 
 ButtonSet minus(const ButtonSet& a, const ButtonSet& b) {
     ButtonSet result;
-    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(result, result.end()));
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(),
+                        std::inserter(result, result.end()));
     return result;
 }
 
@@ -45,8 +48,12 @@ QCoro::Task<bool> sendLedCommand(UsbHidService& usbHid, LedMode mode) {
     co_return co_await usbHid.sendData(SpeechMikeDecoder::ledCommand(mode));
 }
 
-HidBloc::HidBloc(DictationTarget& dictation, NavigationBloc& navigationBloc, UsbHidService& usbHid, QObject* parent)
-    : larko::BlocBase(parent), dictation_(dictation), navigationBloc_(navigationBloc), usbHid_(usbHid) {
+HidBloc::HidBloc(DictationTarget& dictation, NavigationBloc& navigationBloc, UsbHidService& usbHid,
+                 QObject* parent)
+    : larko::BlocBase(parent)
+    , dictation_(dictation)
+    , navigationBloc_(navigationBloc)
+    , usbHid_(usbHid) {
     larko::runDetached(initBloc(), QStringLiteral("HID start-up"));
 }
 
@@ -63,8 +70,9 @@ QVariantList HidBloc::supportedDevices() {
 }
 
 QCoro::Task<> HidBloc::initBloc() {
-    watchSubscription_ = usbHid_.watchDevices().listen([this](const auto& list) { onDeviceList(list); },
-                                                        reportStreamError(QStringLiteral("HID device watch")));
+    watchSubscription_ =
+        usbHid_.watchDevices().listen([this](const auto& list) { onDeviceList(list); },
+                                      reportStreamError(QStringLiteral("HID device watch")));
 
     // The bloc may be dropped (sign-out) while the listing is on its way.
     const QPointer<HidBloc> alive(this);
@@ -83,7 +91,8 @@ QCoro::Task<> HidBloc::initBloc() {
     }
     if (!alive)
         co_return;
-    buttonSubscription_ = pressedButtons.listen([this](const ButtonSet& pressed) { onButtons(pressed); });
+    buttonSubscription_ =
+        pressedButtons.listen([this](const ButtonSet& pressed) { onButtons(pressed); });
 }
 
 void HidBloc::onDeviceList(const std::vector<UsbHidDeviceInfo>& list) {
@@ -120,9 +129,11 @@ void HidBloc::startListeningToDevice(const UsbHidDeviceInfo& device) {
     larko::Subscription subscription;
     if (const auto supported = SupportedHidDevices::getDevice(device.vendorId, device.productId)) {
         decoders_[key] = HidDeviceDecoderFactory::create(*supported);
-        subscription = usbHid_.listenReports(device.vendorId, device.productId)
-                           .listen([this, device](const UsbHidReportEvent& report) { onReport(device, report); },
-                                   reportStreamError(QStringLiteral("HID reports of ") + key));
+        subscription =
+            usbHid_.listenReports(device.vendorId, device.productId)
+                .listen(
+                    [this, device](const UsbHidReportEvent& report) { onReport(device, report); },
+                    reportStreamError(QStringLiteral("HID reports of ") + key));
     } else {
         subscription = usbHid_.listen(device.vendorId, device.productId)
                            .listen([this](const UsbHidKeyEvent& event) { lastKeyEvent.add(event); },
@@ -171,7 +182,8 @@ void HidBloc::setLed(LedMode mode) {
                 if (!co_await sendLedCommand(usbHid, led))
                     larko::logLine(QStringLiteral("LED command not sent: ") + toString(led));
             } catch (...) {
-                larko::logLine(QStringLiteral("LED command failed: ") + toString(led) + QStringLiteral(", ") +
+                larko::logLine(QStringLiteral("LED command failed: ") + toString(led) +
+                               QStringLiteral(", ") +
                                larko::UncaughtErrors::describe(std::current_exception()));
             }
         }(usbHid_, mode),

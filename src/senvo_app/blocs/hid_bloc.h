@@ -31,7 +31,8 @@ struct HidDeviceConnectionStatus {
 
     // "HidDeviceConnectionStatus(device: 2321:3100, isConnected: true)"
     QString toString() const;
-    friend bool operator==(const HidDeviceConnectionStatus&, const HidDeviceConnectionStatus&) = default;
+    friend bool operator==(const HidDeviceConnectionStatus&,
+                           const HidDeviceConnectionStatus&) = default;
 };
 
 // Sets the SpeechMike's LED; true when the native side wrote the command.
@@ -56,7 +57,9 @@ public:
             QObject* parent = nullptr);
     ~HidBloc() override;
 
-    static HidBloc* of(const QObject* context) { return larko::MultiBlocProvider::of<HidBloc>(context); }
+    static HidBloc* of(const QObject* context) {
+        return larko::MultiBlocProvider::of<HidBloc>(context);
+    }
 
     larko::DataSubject<std::vector<UsbHidDeviceInfo>> devices;
     larko::DataSubject<std::optional<UsbHidKeyEvent>> lastKeyEvent{std::nullopt};
@@ -64,7 +67,9 @@ public:
     larko::DataSubject<std::optional<HidDeviceConnectionStatus>> connectionStatus{std::nullopt};
     larko::DataSubject<QVariantMap> connectedDevices;
 
-    larko::ObservableValue* connectedDevicesObservable() const { return connectedDevices.observable(); }
+    larko::ObservableValue* connectedDevicesObservable() const {
+        return connectedDevices.observable();
+    }
     static QVariantList supportedDevices();
 
 private:

@@ -9,28 +9,29 @@
 
 namespace senvo {
 
-HotkeyBloc::HotkeyBloc(DictationTarget& dictation, AppSettingsBloc& appSettingsBloc, NavigationBloc& navigationBloc,
-                       HotkeyService& hotkeys, QObject* parent)
-    : larko::BlocBase(parent),
-      dictation_(dictation),
-      appSettingsBloc_(appSettingsBloc),
-      navigationBloc_(navigationBloc),
-      hotkeys_(hotkeys) {}
+HotkeyBloc::HotkeyBloc(DictationTarget& dictation, AppSettingsBloc& appSettingsBloc,
+                       NavigationBloc& navigationBloc, HotkeyService& hotkeys, QObject* parent)
+    : larko::BlocBase(parent)
+    , dictation_(dictation)
+    , appSettingsBloc_(appSettingsBloc)
+    , navigationBloc_(navigationBloc)
+    , hotkeys_(hotkeys) {}
 
 // The subscriptions end with the members; cancelling the combination's listener closes the
 // native key listener, so a dropped signed-in core leaves no hook behind.
 HotkeyBloc::~HotkeyBloc() = default;
 
 void HotkeyBloc::initBloc() {
-    settingsSubscription_ = appSettingsBloc_.appSettings.listen([this](const std::optional<AppSettings>& settings) {
-        if (!settings)
-            return;
-        // Any change re-registers, also one that left the hotkey as it was.
-        if (!settings->hotkeys.empty())
-            registerHotkeys(settings->hotkeys);
-        else
-            larko::runDetached(hotkeys_.clearAll(), QStringLiteral("clearing the hotkeys"));
-    });
+    settingsSubscription_ =
+        appSettingsBloc_.appSettings.listen([this](const std::optional<AppSettings>& settings) {
+            if (!settings)
+                return;
+            // Any change re-registers, also one that left the hotkey as it was.
+            if (!settings->hotkeys.empty())
+                registerHotkeys(settings->hotkeys);
+            else
+                larko::runDetached(hotkeys_.clearAll(), QStringLiteral("clearing the hotkeys"));
+        });
 }
 
 void HotkeyBloc::registerHotkeys(const std::vector<LogicalKey>& hotkeys) {
@@ -44,7 +45,8 @@ void HotkeyBloc::registerHotkeys(const std::vector<LogicalKey>& hotkeys) {
     for (const auto& key : hotkeys)
         ids.push_back(key.keyId);
     combiner_ = std::make_unique<HotkeyCombinerListener>(hotkeys_, ids);
-    hotkeySubscription_ = combiner_->stream().listen([this](HotkeyEventType event) { onHotkeyEvent(event); });
+    hotkeySubscription_ =
+        combiner_->stream().listen([this](HotkeyEventType event) { onHotkeyEvent(event); });
 }
 
 void HotkeyBloc::onHotkeyEvent(HotkeyEventType event) {

@@ -30,11 +30,13 @@ class HotkeyBloc : public larko::BlocBase {
 
 public:
     // Only stores its collaborators; initBloc starts the work.
-    HotkeyBloc(DictationTarget& dictation, AppSettingsBloc& appSettingsBloc, NavigationBloc& navigationBloc,
-               HotkeyService& hotkeys, QObject* parent = nullptr);
+    HotkeyBloc(DictationTarget& dictation, AppSettingsBloc& appSettingsBloc,
+               NavigationBloc& navigationBloc, HotkeyService& hotkeys, QObject* parent = nullptr);
     ~HotkeyBloc() override;
 
-    static HotkeyBloc* of(const QObject* context) { return larko::MultiBlocProvider::of<HotkeyBloc>(context); }
+    static HotkeyBloc* of(const QObject* context) {
+        return larko::MultiBlocProvider::of<HotkeyBloc>(context);
+    }
 
     // Follows the settings: every record re-registers its hotkey (an empty one clears the native
     // listeners instead).

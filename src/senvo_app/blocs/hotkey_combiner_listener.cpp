@@ -10,7 +10,8 @@
 
 namespace senvo {
 
-HotkeyCombinerListener::HotkeyCombinerListener(HotkeyService& hotkeys, const std::vector<std::int64_t>& logicalKeyIds)
+HotkeyCombinerListener::HotkeyCombinerListener(HotkeyService& hotkeys,
+                                               const std::vector<std::int64_t>& logicalKeyIds)
     : recordCode_(nativeKeyCodeFromLogicalKeyId(LogicalKeyIds::mediaRecord)) {
     for (const auto id : logicalKeyIds) {
         const int code = nativeKeyCodeFromLogicalKeyId(id);
@@ -24,7 +25,9 @@ HotkeyCombinerListener::HotkeyCombinerListener(HotkeyService& hotkeys, const std
     keyEvents_ = hotkeys.listen(keyCodes_).listen(
         [this](const KeyCodeEvent& event) { onKeyEvent(event); },
         // Nobody can act on a broken event; report it and keep listening.
-        [](std::exception_ptr error) { larko::UncaughtErrors::report(QStringLiteral("hotkey events"), error); });
+        [](std::exception_ptr error) {
+            larko::UncaughtErrors::report(QStringLiteral("hotkey events"), error);
+        });
 }
 
 void HotkeyCombinerListener::onKeyEvent(const KeyCodeEvent& event) {
@@ -38,7 +41,8 @@ void HotkeyCombinerListener::onKeyEvent(const KeyCodeEvent& event) {
 
 void HotkeyCombinerListener::maybeEmit() {
     const bool satisfied =
-        std::includes(held_.begin(), held_.end(), required_.begin(), required_.end()) || held_.contains(recordCode_);
+        std::includes(held_.begin(), held_.end(), required_.begin(), required_.end()) ||
+        held_.contains(recordCode_);
     if (satisfied && !active_) {
         active_ = true;
         controller_.add(HotkeyEventType::down);

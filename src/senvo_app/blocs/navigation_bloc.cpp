@@ -5,17 +5,21 @@
 
 namespace senvo {
 
-NavigationBloc::NavigationBloc(AppSettingsBloc& appSettingsBloc, DesktopWindowUtils& window, QObject* parent)
-    : larko::BlocBase(parent), appSettingsBloc_(appSettingsBloc), window_(window) {
+NavigationBloc::NavigationBloc(AppSettingsBloc& appSettingsBloc, DesktopWindowUtils& window,
+                               QObject* parent)
+    : larko::BlocBase(parent)
+    , appSettingsBloc_(appSettingsBloc)
+    , window_(window) {
     if (const auto& settings = appSettingsBloc_.appSettings.value())
         homePageType_ = settings->homePageType;
-    settingsSubscription_ = appSettingsBloc_.appSettings.listen([this](const std::optional<AppSettings>& settings) {
-        const HomePageType type = settings ? settings->homePageType : HomePageType::expanded;
-        if (type == homePageType_)
-            return;
-        homePageType_ = type;
-        updateWindowSize();
-    });
+    settingsSubscription_ =
+        appSettingsBloc_.appSettings.listen([this](const std::optional<AppSettings>& settings) {
+            const HomePageType type = settings ? settings->homePageType : HomePageType::expanded;
+            if (type == homePageType_)
+                return;
+            homePageType_ = type;
+            updateWindowSize();
+        });
     updateWindowSize();
 }
 
@@ -38,8 +42,8 @@ void NavigationBloc::goBack() {
 }
 
 void NavigationBloc::updateWindowSize() {
-    const bool compact =
-        navigationState.value().kind() == NavigationState::Kind::Home && homePageType_ == HomePageType::small;
+    const bool compact = navigationState.value().kind() == NavigationState::Kind::Home &&
+                         homePageType_ == HomePageType::small;
     const QSizeF size = compact ? compactHomeSize : pageSize;
     window_.resize(size.width(), size.height());
 }

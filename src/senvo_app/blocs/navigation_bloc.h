@@ -26,7 +26,8 @@ public:
     Q_ENUM(Kind)
 
     NavigationState() = default;
-    constexpr explicit NavigationState(Kind kind) : kind_(kind) {}
+    constexpr explicit NavigationState(Kind kind)
+        : kind_(kind) {}
     static constexpr NavigationState home() { return NavigationState(Kind::Home); }
 
     Kind kind() const { return kind_; }
@@ -50,7 +51,8 @@ public:
     static constexpr QSizeF pageSize{450, 600};
 
     // Resizes the window for the home page at once.
-    NavigationBloc(AppSettingsBloc& appSettingsBloc, DesktopWindowUtils& window, QObject* parent = nullptr);
+    NavigationBloc(AppSettingsBloc& appSettingsBloc, DesktopWindowUtils& window,
+                   QObject* parent = nullptr);
 
     static NavigationBloc* of(const QObject* context) {
         return larko::MultiBlocProvider::of<NavigationBloc>(context);
@@ -63,7 +65,9 @@ public:
 
     const QList<NavigationState>& history() const { return history_; }
     HomePageType homePageType() const { return homePageType_; }
-    larko::ObservableValue* navigationStateObservable() const { return navigationState.observable(); }
+    larko::ObservableValue* navigationStateObservable() const {
+        return navigationState.observable();
+    }
 
 private:
     void updateWindowSize();

@@ -33,7 +33,8 @@ public:
     }
 
     larko::DataSubject<std::optional<MacosPermissionResult>> macosPermissionResult{std::nullopt};
-    larko::DataSubject<std::optional<WindowsPermissionResult>> windowsPermissionResult{std::nullopt};
+    larko::DataSubject<std::optional<WindowsPermissionResult>> windowsPermissionResult{
+        std::nullopt};
 };
 
 } // namespace senvo

@@ -23,22 +23,28 @@ constexpr auto credentialsPrefix = "senvo_app_credentials_v1";
 constexpr auto credentialsService = "Senvo";
 } // namespace
 
-AppCore::AppCore(AppPlatform p) : platform(std::move(p)) {}
+AppCore::AppCore(AppPlatform p)
+    : platform(std::move(p)) {}
 AppCore::~AppCore() = default;
 
 larko::BlocDefiners AppCore::blocDefiners() const {
-    return {larko::BlocDefiner::of(appSettingsBloc.get()), larko::BlocDefiner::of(backendBloc.get()),
-            larko::BlocDefiner::of(storageProviderBloc.get()), larko::BlocDefiner::of(permissionBloc.get())};
+    return {larko::BlocDefiner::of(appSettingsBloc.get()),
+            larko::BlocDefiner::of(backendBloc.get()),
+            larko::BlocDefiner::of(storageProviderBloc.get()),
+            larko::BlocDefiner::of(permissionBloc.get())};
 }
 
-const SessionHolder& AppCore::sessionHolder() const { return backendBloc->authClient().sessionSubject(); }
+const SessionHolder& AppCore::sessionHolder() const {
+    return backendBloc->authClient().sessionSubject();
+}
 
 QCoro::Task<QString> getIOSafeLibraryPath() {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (path.isEmpty())
         throw std::runtime_error("The system reports no application-support folder");
     if (!QDir().mkpath(path))
-        throw std::runtime_error("Cannot create the application-support folder " + path.toStdString());
+        throw std::runtime_error("Cannot create the application-support folder " +
+                                 path.toStdString());
     co_return path;
 }
 
@@ -46,11 +52,12 @@ QCoro::Task<std::unique_ptr<AppCore>> buildAppCore(AppPlatform platform) {
     auto core = std::make_unique<AppCore>(std::move(platform));
 
     // Defaults are published at once; the stored settings load without holding start-up.
-    core->settingsStore = std::make_unique<larko::PreferencesKeyValueStore>(QString::fromLatin1(settingsPrefix));
+    core->settingsStore =
+        std::make_unique<larko::PreferencesKeyValueStore>(QString::fromLatin1(settingsPrefix));
     core->appSettingsBloc = std::make_unique<AppSettingsBloc>(*core->settingsStore);
 
-    core->credentialsStore = std::make_unique<SecureKeyValueStore>(QString::fromLatin1(credentialsService),
-                                                                   QString::fromLatin1(credentialsPrefix));
+    core->credentialsStore = std::make_unique<SecureKeyValueStore>(
+        QString::fromLatin1(credentialsService), QString::fromLatin1(credentialsPrefix));
     core->legacyCredentialsStore =
         std::make_unique<larko::PreferencesKeyValueStore>(QString::fromLatin1(credentialsPrefix));
     try {
@@ -69,8 +76,8 @@ QCoro::Task<std::unique_ptr<AppCore>> buildAppCore(AppPlatform platform) {
     auto floating = std::make_shared<bool>(settings ? settings->floating : true);
     core->platform.window.setWindowFloating(*floating);
     AppCore* raw = core.get();
-    core->floatingSubscription =
-        core->appSettingsBloc->appSettings.listen([raw, floating](const std::optional<AppSettings>& s) {
+    core->floatingSubscription = core->appSettingsBloc->appSettings.listen(
+        [raw, floating](const std::optional<AppSettings>& s) {
             if (s && s->floating != *floating) {
                 *floating = s->floating;
                 raw->platform.window.setWindowFloating(*floating);

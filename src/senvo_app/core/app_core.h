@@ -4,8 +4,8 @@
 #include "blocs/permission_bloc.h"
 
 #include "larko_utils/bloc/bloc_definer.h"
-#include "senvo_native_tools/audio_recorder/platform_audio_recorder.h"
 #include "larko_utils/data_subject/subscription.h"
+#include "senvo_native_tools/audio_recorder/platform_audio_recorder.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -8,9 +8,9 @@
 #include "login/user_bloc.h"
 
 #include "senvo_db/src/db/storage/storage_provider_bloc.h"
+#include "senvo_native_tools/native/senvo_native_tools.h"
 #include "senvo_server/src/auth/senvo_backend_bloc.h"
 #include "senvo_server/src/gateway/backend_manual_gateway.h"
-#include "senvo_native_tools/native/senvo_native_tools.h"
 
 namespace senvo {
 
@@ -18,9 +18,9 @@ AuthenticatedCore::AuthenticatedCore() = default;
 AuthenticatedCore::~AuthenticatedCore() = default;
 
 larko::BlocDefiners AuthenticatedCore::blocDefiners() const {
-    return {larko::BlocDefiner::of(navigationBloc.get()), larko::BlocDefiner::of(dictationBloc.get()),
-            larko::BlocDefiner::of(hotkeyBloc.get()), larko::BlocDefiner::of(hidBloc.get()),
-            larko::BlocDefiner::of(userBloc.get())};
+    return {larko::BlocDefiner::of(navigationBloc.get()),
+            larko::BlocDefiner::of(dictationBloc.get()), larko::BlocDefiner::of(hotkeyBloc.get()),
+            larko::BlocDefiner::of(hidBloc.get()), larko::BlocDefiner::of(userBloc.get())};
 }
 
 QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& appCore) {
@@ -28,25 +28,27 @@ QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& 
     // Loads the user and the user's settings without holding the build.
     core->userBloc = std::make_unique<UserBloc>(*appCore.backendBloc);
     // Sizes the window for the home page before the signed-in app is shown.
-    core->navigationBloc = std::make_unique<NavigationBloc>(*appCore.appSettingsBloc, appCore.platform.window);
+    core->navigationBloc =
+        std::make_unique<NavigationBloc>(*appCore.appSettingsBloc, appCore.platform.window);
     // Every signed-in run starts with an empty history and its own app session.
     core->storage = co_await prepareSignedInStorage(*appCore.storageProviderBloc);
     core->dictationBloc = std::make_unique<DictationBloc>(
-        *appCore.appSettingsBloc,
-        DictationRecordingController::Parts{
-            .database = core->storage.database,
-            .appSession = core->storage.appSession,
-            .recordingFileStore = core->storage.recordingFileStore,
-            .transcripts = std::make_shared<BackendManualGateway>(appCore.backendBloc->manualGateway()),
-            .autoPaste = appCore.platform.nativeTools.autoPaste(),
-            .createAudioRecorder = appCore.platform.createAudioRecorder,
-            .clock = std::make_shared<SteadyClock>(),
-        });
+        *appCore.appSettingsBloc, DictationRecordingController::Parts{
+                                      .database = core->storage.database,
+                                      .appSession = core->storage.appSession,
+                                      .recordingFileStore = core->storage.recordingFileStore,
+                                      .transcripts = std::make_shared<BackendManualGateway>(
+                                          appCore.backendBloc->manualGateway()),
+                                      .autoPaste = appCore.platform.nativeTools.autoPaste(),
+                                      .createAudioRecorder = appCore.platform.createAudioRecorder,
+                                      .clock = std::make_shared<SteadyClock>(),
+                                  });
     auto& nativeTools = appCore.platform.nativeTools;
     core->hotkeyBloc = std::make_unique<HotkeyBloc>(*core->dictationBloc, *appCore.appSettingsBloc,
                                                     *core->navigationBloc, nativeTools.hotkeys());
     core->hotkeyBloc->initBloc();
-    core->hidBloc = std::make_unique<HidBloc>(*core->dictationBloc, *core->navigationBloc, nativeTools.usbHid());
+    core->hidBloc = std::make_unique<HidBloc>(*core->dictationBloc, *core->navigationBloc,
+                                              nativeTools.usbHid());
     co_return core;
 }
 

@@ -44,6 +44,7 @@ public:
     std::unique_ptr<HidBloc> hidBloc;
 };
 
-[[nodiscard]] QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& appCore);
+[[nodiscard]] QCoro::Task<std::unique_ptr<AuthenticatedCore>>
+buildAuthenticatedCore(AppCore& appCore);
 
 } // namespace senvo

@@ -8,9 +8,9 @@ namespace senvo {
 LoginCore::LoginCore() = default;
 
 LoginCore::LoginCore(SenvoBackendBloc& backend)
-    : loginBloc_(std::make_unique<LoginBloc>(backend)),
-      signInEmailBloc_(std::make_unique<SignInEmailBloc>(*loginBloc_)),
-      signUpEmailBloc_(std::make_unique<SignUpEmailBloc>(*loginBloc_)) {}
+    : loginBloc_(std::make_unique<LoginBloc>(backend))
+    , signInEmailBloc_(std::make_unique<SignInEmailBloc>(*loginBloc_))
+    , signUpEmailBloc_(std::make_unique<SignUpEmailBloc>(*loginBloc_)) {}
 
 // The form controllers go before the login controller they were built on.
 LoginCore::~LoginCore() {
@@ -21,10 +21,13 @@ LoginCore::~LoginCore() {
 larko::BlocDefiners LoginCore::blocDefiners() const {
     if (!loginBloc_)
         return {};
-    return {larko::BlocDefiner::of(loginBloc_.get()), larko::BlocDefiner::of(signInEmailBloc_.get()),
+    return {larko::BlocDefiner::of(loginBloc_.get()),
+            larko::BlocDefiner::of(signInEmailBloc_.get()),
             larko::BlocDefiner::of(signUpEmailBloc_.get())};
 }
 
-std::unique_ptr<LoginCore> buildLoginCore(SenvoBackendBloc& backend) { return std::make_unique<LoginCore>(backend); }
+std::unique_ptr<LoginCore> buildLoginCore(SenvoBackendBloc& backend) {
+    return std::make_unique<LoginCore>(backend);
+}
 
 } // namespace senvo

@@ -26,8 +26,8 @@ std::string utf8(const QString& text) {
 
 QString demangle(const char* name) {
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                                         &std::free);
+    std::unique_ptr<char, decltype(&std::free)> readable(
+        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
     return QString::fromUtf8(status == 0 && readable ? readable.get() : name);
 }
 
@@ -37,8 +37,8 @@ QString isoTime(const QDateTime& time) {
 
 json osContext() {
     const QString kernel = QSysInfo::kernelType();
-    const QString name = kernel == u"winnt" ? QStringLiteral("Windows")
-                         : kernel == u"linux" ? QStringLiteral("Linux")
+    const QString name = kernel == u"winnt"    ? QStringLiteral("Windows")
+                         : kernel == u"linux"  ? QStringLiteral("Linux")
                          : kernel == u"darwin" ? QStringLiteral("macOS")
                                                : kernel;
     return json{{"name", utf8(name)},
@@ -55,7 +55,8 @@ std::string debugIdOf(const QByteArray& buildId) {
     std::reverse(bytes.begin() + 4, bytes.begin() + 6);
     std::reverse(bytes.begin() + 6, bytes.begin() + 8);
     const QByteArray hex = bytes.toHex();
-    return (hex.mid(0, 8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-' + hex.mid(20))
+    return (hex.mid(0, 8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) +
+            '-' + hex.mid(20))
         .toStdString();
 }
 
@@ -66,9 +67,10 @@ std::string hexAddress(std::uint64_t value) {
 json debugImages(const CrashEvent& event) {
     json images = json::array();
     for (const LoadedImage& image : event.images) {
-        const bool holdsFrame = std::any_of(event.frames.begin(), event.frames.end(), [&](std::uintptr_t frame) {
-            return frame >= image.address && frame - image.address < image.size;
-        });
+        const bool holdsFrame =
+            std::any_of(event.frames.begin(), event.frames.end(), [&](std::uintptr_t frame) {
+                return frame >= image.address && frame - image.address < image.size;
+            });
         if (!holdsFrame)
             continue;
         json entry{{"type", "elf"},
@@ -103,7 +105,8 @@ QString exceptionTypeName(std::exception_ptr error) {
     }
 }
 
-CrashEvent eventForUncaughtError(const QString& origin, std::exception_ptr error, const CrashReleaseInfo& release) {
+CrashEvent eventForUncaughtError(const QString& origin, std::exception_ptr error,
+                                 const CrashReleaseInfo& release) {
     CrashEvent event;
     event.level = CrashEvent::Level::error;
     event.exceptionType = exceptionTypeName(error);
@@ -150,7 +153,8 @@ QByteArray crashEnvelope(const CrashEvent& event, const QString& eventId, const 
 
     const std::string body = payload.dump();
     const json header{{"event_id", utf8(eventId)}, {"sent_at", utf8(isoTime(sentAt))}};
-    const json itemHeader{{"type", "event"}, {"length", body.size()}, {"content_type", "application/json"}};
+    const json itemHeader{
+        {"type", "event"}, {"length", body.size()}, {"content_type", "application/json"}};
     const std::string envelope = header.dump() + '\n' + itemHeader.dump() + '\n' + body + '\n';
     return QByteArray::fromStdString(envelope);
 }

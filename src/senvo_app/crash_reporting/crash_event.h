@@ -48,7 +48,8 @@ struct CrashEvent {
 };
 
 // An event for an error that reached the uncaught-error handler.
-CrashEvent eventForUncaughtError(const QString& origin, std::exception_ptr error, const CrashReleaseInfo& release);
+CrashEvent eventForUncaughtError(const QString& origin, std::exception_ptr error,
+                                 const CrashReleaseInfo& release);
 
 // The envelope sent to the error-report endpoint: a header line, an item header and the event
 // JSON. Every text taken from the error is scrubbed; nothing else of the user goes in.

@@ -13,8 +13,8 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <exception>
 #include <elf.h>
+#include <exception>
 #include <fcntl.h>
 #include <link.h>
 #include <unistd.h>
@@ -45,12 +45,18 @@ alignas(16) char alternateStack[64 * 1024];
 
 const char* signalName(int signal) {
     switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGABRT: return "SIGABRT";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    default: return "";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    default:
+        return "";
     }
 }
 
@@ -164,7 +170,8 @@ void onTerminate() {
             message = QStringLiteral("unknown error");
         }
     }
-    writeDetailedMarker("terminate", error ? exceptionTypeName(error) : QStringLiteral("std::terminate"), message);
+    writeDetailedMarker(
+        "terminate", error ? exceptionTypeName(error) : QStringLiteral("std::terminate"), message);
     (previousTerminate ? previousTerminate : std::abort)();
 }
 
@@ -181,7 +188,8 @@ QByteArray buildIdOf(const dl_phdr_info& info) {
             const char* descriptor = name + ((note->n_namesz + 3) & ~3u);
             if (descriptor + note->n_descsz > end)
                 break;
-            if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0)
+            if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 &&
+                std::memcmp(name, "GNU", 4) == 0)
                 return QByteArray(descriptor, static_cast<qsizetype>(note->n_descsz));
             at = descriptor + ((note->n_descsz + 3) & ~3u);
         }
@@ -200,16 +208,19 @@ QByteArray imageLines() {
                 if (segment.p_type != PT_LOAD)
                     continue;
                 low = std::min<std::uintptr_t>(low, info->dlpi_addr + segment.p_vaddr);
-                high = std::max<std::uintptr_t>(high, info->dlpi_addr + segment.p_vaddr + segment.p_memsz);
+                high = std::max<std::uintptr_t>(high, info->dlpi_addr + segment.p_vaddr +
+                                                          segment.p_memsz);
             }
             if (high <= low)
                 return 0;
             // The executable itself has no name here.
-            const QString path = info->dlpi_name && *info->dlpi_name ? QString::fromLocal8Bit(info->dlpi_name)
-                                                                     : QCoreApplication::applicationFilePath();
+            const QString path = info->dlpi_name && *info->dlpi_name
+                                     ? QString::fromLocal8Bit(info->dlpi_name)
+                                     : QCoreApplication::applicationFilePath();
             auto& out = *static_cast<QByteArray*>(data);
-            out += "image=" + QByteArray::number(quint64(low), 16) + ',' + QByteArray::number(quint64(high - low), 16) +
-                   ',' + buildIdOf(*info).toHex() + ',' + QFileInfo(path).fileName().toUtf8().toPercentEncoding() + '\n';
+            out += "image=" + QByteArray::number(quint64(low), 16) + ',' +
+                   QByteArray::number(quint64(high - low), 16) + ',' + buildIdOf(*info).toHex() +
+                   ',' + QFileInfo(path).fileName().toUtf8().toPercentEncoding() + '\n';
             return 0;
         },
         &lines);
@@ -222,7 +233,10 @@ void install(const QString& folder, const CrashReleaseInfo& release) {
     if (installed)
         return;
     QDir().mkpath(folder);
-    const QByteArray path = QDir(folder).filePath(QStringLiteral("crash-%1.marker").arg(QCoreApplication::applicationPid())).toLocal8Bit();
+    const QByteArray path =
+        QDir(folder)
+            .filePath(QStringLiteral("crash-%1.marker").arg(QCoreApplication::applicationPid()))
+            .toLocal8Bit();
     QByteArray header = "release=" + release.release.toUtf8().toPercentEncoding() +
                         "\ndist=" + release.dist.toUtf8().toPercentEncoding() +
                         "\nenvironment=" + release.environment.toUtf8().toPercentEncoding() + "\n";
@@ -230,8 +244,10 @@ void install(const QString& folder, const CrashReleaseInfo& release) {
     // Without the module list a marker is still worth sending.
     if (static_cast<size_t>(header.size() + images.size()) < sizeof markerHeader)
         header += images;
-    if (static_cast<size_t>(path.size()) >= sizeof markerPath || static_cast<size_t>(header.size()) >= sizeof markerHeader) {
-        larko::logLine(QStringLiteral("Crash markers are off: the marker folder's path is too long"));
+    if (static_cast<size_t>(path.size()) >= sizeof markerPath ||
+        static_cast<size_t>(header.size()) >= sizeof markerHeader) {
+        larko::logLine(
+            QStringLiteral("Crash markers are off: the marker folder's path is too long"));
         return;
     }
     std::memcpy(markerPath, path.constData(), static_cast<size_t>(path.size()) + 1);
@@ -283,7 +299,8 @@ CrashEvent parseMarker(const QByteArray& content) {
         if (equals <= 0)
             continue;
         const QByteArray key = line.left(equals);
-        const QString value = QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(equals + 1)));
+        const QString value =
+            QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(equals + 1)));
         if (key == "release") {
             event.releaseInfo.release = value;
         } else if (key == "dist") {
@@ -327,7 +344,8 @@ CrashEvent parseMarker(const QByteArray& content) {
 
 std::vector<PendingMarker> pending(const QString& folder) {
     std::vector<PendingMarker> markers;
-    const auto files = QDir(folder).entryInfoList({QStringLiteral("crash-*.marker")}, QDir::Files, QDir::Time | QDir::Reversed);
+    const auto files = QDir(folder).entryInfoList({QStringLiteral("crash-*.marker")}, QDir::Files,
+                                                  QDir::Time | QDir::Reversed);
     for (const QFileInfo& info : files) {
         QFile file(info.filePath());
         if (!file.open(QIODevice::ReadOnly))

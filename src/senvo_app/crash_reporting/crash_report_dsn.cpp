@@ -26,7 +26,8 @@ CrashReportDsn CrashReportDsn::parse(const QString& text) {
     dsn.envelopeUrl.setScheme(url.scheme());
     dsn.envelopeUrl.setHost(url.host());
     dsn.envelopeUrl.setPort(url.port());
-    dsn.envelopeUrl.setPath(path.left(lastSlash) + QStringLiteral("/api/") + projectId + QStringLiteral("/envelope/"));
+    dsn.envelopeUrl.setPath(path.left(lastSlash) + QStringLiteral("/api/") + projectId +
+                            QStringLiteral("/envelope/"));
     return dsn;
 }
 

@@ -37,12 +37,16 @@ CrashReportingOptions CrashReportingOptions::fromBuild() {
     options.releaseInfo = {QStringLiteral("senvo@%1+%2").arg(version, buildNumber), buildNumber,
                            QStringLiteral("production")};
     options.markerFolder =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath(QStringLiteral("crash_reports"));
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+            .filePath(QStringLiteral("crash_reports"));
     return options;
 }
 
-CrashReporter::CrashReporter(QNetworkAccessManager& network, CrashReportingOptions options, QObject* parent)
-    : QObject(parent), network_(network), options_(std::move(options)) {
+CrashReporter::CrashReporter(QNetworkAccessManager& network, CrashReportingOptions options,
+                             QObject* parent)
+    : QObject(parent)
+    , network_(network)
+    , options_(std::move(options)) {
     if (options_.dsn.isEmpty())
         return;
     try {
@@ -65,9 +69,11 @@ void CrashReporter::captureUncaughtError(const QString& origin, std::exception_p
     CrashEvent event = eventForUncaughtError(origin, error, options_.releaseInfo);
     // Failures may be reported from worker threads; the network manager lives on this thread.
     QMetaObject::invokeMethod(this, [this, event = std::move(event)]() mutable {
-        larko::runDetached([](CrashReporter* self, CrashEvent e) -> QCoro::Task<> {
-            co_await self->send(std::move(e));
-        }(this, std::move(event)), QStringLiteral("crash report"));
+        larko::runDetached(
+            [](CrashReporter* self, CrashEvent e) -> QCoro::Task<> {
+                co_await self->send(std::move(e));
+            }(this, std::move(event)),
+            QStringLiteral("crash report"));
     });
 }
 
@@ -100,11 +106,14 @@ QCoro::Task<CrashReporter::Outcome> CrashReporter::send(CrashEvent event) {
 
     QNetworkRequest request(dsn_->envelopeUrl);
     request.setTransferTimeout(static_cast<int>(options_.sendTimeout.count()));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-sentry-envelope"));
-    request.setRawHeader("X-Sentry-Auth", QStringLiteral("Sentry sentry_version=7, sentry_client=senvo-crash-reports/%1, "
-                                                         "sentry_key=%2")
-                                              .arg(QString::fromUtf8(build::version), dsn_->publicKey)
-                                              .toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-sentry-envelope"));
+    request.setRawHeader(
+        "X-Sentry-Auth",
+        QStringLiteral("Sentry sentry_version=7, sentry_client=senvo-crash-reports/%1, "
+                       "sentry_key=%2")
+            .arg(QString::fromUtf8(build::version), dsn_->publicKey)
+            .toUtf8());
 
     const auto alive = alive_;
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network_.post(request, envelope));
@@ -112,7 +121,8 @@ QCoro::Task<CrashReporter::Outcome> CrashReporter::send(CrashEvent event) {
     co_await reply.get();
     if (!*alive)
         co_return Outcome::failed;
-    std::erase_if(pendingReplies_, [&](const auto& pending) { return !pending || pending == reply.get(); });
+    std::erase_if(pendingReplies_,
+                  [&](const auto& pending) { return !pending || pending == reply.get(); });
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 200 && status < 300)
@@ -132,7 +142,8 @@ void startCrashReporting(CrashReporter& reporter) {
     if (!reporter.isEnabled()) {
         // An invalid DSN was already named when the reporter was built.
         if (reporter.options().dsn.isEmpty())
-            larko::logLine(QStringLiteral("Crash reporting is off: this build has no crash-report DSN"));
+            larko::logLine(
+                QStringLiteral("Crash reporting is off: this build has no crash-report DSN"));
         return;
     }
     const auto& options = reporter.options();
@@ -140,7 +151,8 @@ void startCrashReporting(CrashReporter& reporter) {
 
     QPointer<CrashReporter> target(&reporter);
     larko::UncaughtErrors::setHandler([target](const QString& origin, std::exception_ptr error) {
-        larko::logLine(QStringLiteral("Uncaught error in %1: %2").arg(origin, describeError(error)));
+        larko::logLine(
+            QStringLiteral("Uncaught error in %1: %2").arg(origin, describeError(error)));
         if (target)
             target->captureUncaughtError(origin, error);
     });

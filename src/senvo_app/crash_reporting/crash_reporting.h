@@ -43,7 +43,8 @@ class CrashReporter : public QObject {
 
 public:
     // An invalid DSN turns reporting off with a log line; it does not fail start-up.
-    CrashReporter(QNetworkAccessManager& network, CrashReportingOptions options, QObject* parent = nullptr);
+    CrashReporter(QNetworkAccessManager& network, CrashReportingOptions options,
+                  QObject* parent = nullptr);
     ~CrashReporter() override;
 
     bool isEnabled() const { return dsn_.has_value(); }

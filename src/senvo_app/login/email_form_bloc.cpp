@@ -10,8 +10,11 @@
 
 namespace senvo {
 
-EmailFormBloc::EmailFormBloc(LoginBloc& loginBloc, QObject* parent) : larko::BlocBase(parent), loginBloc_(loginBloc) {
-    errorTextFeed_ = error.listen([this](const std::optional<LoginError>&) { emit errorTextChanged(); });
+EmailFormBloc::EmailFormBloc(LoginBloc& loginBloc, QObject* parent)
+    : larko::BlocBase(parent)
+    , loginBloc_(loginBloc) {
+    errorTextFeed_ =
+        error.listen([this](const std::optional<LoginError>&) { emit errorTextChanged(); });
 }
 
 QCoro::Task<> EmailFormBloc::submit(bool filled, std::function<QCoro::Task<LoginResult>()> call,
@@ -43,7 +46,8 @@ QCoro::Task<> EmailFormBloc::submit(bool filled, std::function<QCoro::Task<Login
     isLoading.add(false);
 }
 
-SignInEmailBloc::SignInEmailBloc(LoginBloc& loginBloc, QObject* parent) : EmailFormBloc(loginBloc, parent) {}
+SignInEmailBloc::SignInEmailBloc(LoginBloc& loginBloc, QObject* parent)
+    : EmailFormBloc(loginBloc, parent) {}
 
 SignInEmailBloc* SignInEmailBloc::of(const QObject* context) {
     return larko::MultiBlocProvider::of<SignInEmailBloc>(context);
@@ -57,13 +61,18 @@ QCoro::Task<> SignInEmailBloc::signIn() {
     auto submission = submit(
         !email.isEmpty() && !password.isEmpty(),
         [this, email, password] { return loginBloc_.signInWithEmail(email, password); },
-        [](const QString& text) { return UnknownLoginError{QStringLiteral("UnknownLoginError"), text}; });
+        [](const QString& text) {
+            return UnknownLoginError{QStringLiteral("UnknownLoginError"), text};
+        });
     co_await std::move(submission);
 }
 
-void SignInEmailBloc::submitSignIn() { larko::runDetached(signIn(), QStringLiteral("SignInEmailBloc.signIn")); }
+void SignInEmailBloc::submitSignIn() {
+    larko::runDetached(signIn(), QStringLiteral("SignInEmailBloc.signIn"));
+}
 
-SignUpEmailBloc::SignUpEmailBloc(LoginBloc& loginBloc, QObject* parent) : EmailFormBloc(loginBloc, parent) {}
+SignUpEmailBloc::SignUpEmailBloc(LoginBloc& loginBloc, QObject* parent)
+    : EmailFormBloc(loginBloc, parent) {}
 
 SignUpEmailBloc* SignUpEmailBloc::of(const QObject* context) {
     return larko::MultiBlocProvider::of<SignUpEmailBloc>(context);
@@ -77,10 +86,14 @@ QCoro::Task<> SignUpEmailBloc::signUp() {
         !email.isEmpty() && !password.isEmpty() && !name.isEmpty(),
         [this, email, name, password] { return loginBloc_.signUpWithEmail(email, name, password); },
         // This form puts the failure's text in the code; the message is fixed.
-        [](const QString& text) { return UnknownLoginError{text, QStringLiteral("An unknown error occurred.")}; });
+        [](const QString& text) {
+            return UnknownLoginError{text, QStringLiteral("An unknown error occurred.")};
+        });
     co_await std::move(submission);
 }
 
-void SignUpEmailBloc::submitSignUp() { larko::runDetached(signUp(), QStringLiteral("SignUpEmailBloc.signUp")); }
+void SignUpEmailBloc::submitSignUp() {
+    larko::runDetached(signUp(), QStringLiteral("SignUpEmailBloc.signUp"));
+}
 
 } // namespace senvo

@@ -35,7 +35,9 @@ public:
     larko::DataSubject<bool> isLoading{false};
 
     // The error's German text, empty without one.
-    QString errorText() const { return error.value() ? loginErrorToString(*error.value()) : QString(); }
+    QString errorText() const {
+        return error.value() ? loginErrorToString(*error.value()) : QString();
+    }
     Q_INVOKABLE void toggleObscurePassword() { obscurePassword.add(!obscurePassword.value()); }
 
 signals:

@@ -34,16 +34,19 @@ using SessionState = SenvoAuthClient::SessionState;
 }
 
 // Holds the server until its close has finished.
-[[nodiscard]] QCoro::Task<> stopServer(std::shared_ptr<OAuth2RedirectServer> server) { co_await server->stop(); }
+[[nodiscard]] QCoro::Task<> stopServer(std::shared_ptr<OAuth2RedirectServer> server) {
+    co_await server->stop();
+}
 
-template <typename GrantResponse> [[nodiscard]] QCoro::Task<LoginResult> finishEmailSignIn(SenvoAuthClient& auth,
-                                                                                     const GrantResponse& response) {
+template <typename GrantResponse>
+[[nodiscard]] QCoro::Task<LoginResult> finishEmailSignIn(SenvoAuthClient& auth,
+                                                         const GrantResponse& response) {
     if (!response.isSuccessful())
         co_return FailedLoginResult{loginErrorFromResponseText(response.error)};
     if (!response.body)
         throw std::runtime_error("The backend's answer has no body");
-    auto handingOver =
-        handOver(auth, AuthSession{response.body->sessionId, response.body->token, response.body->expiresAt});
+    auto handingOver = handOver(auth, AuthSession{response.body->sessionId, response.body->token,
+                                                  response.body->expiresAt});
     co_await std::move(handingOver);
     co_return SuccessfulLoginResult{};
 }
@@ -51,13 +54,16 @@ template <typename GrantResponse> [[nodiscard]] QCoro::Task<LoginResult> finishE
 // The browser is started from a URL the backend sent: only web addresses are opened, never a
 // local file or another program's scheme.
 bool isWebUrl(const QUrl& url) {
-    return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
+    return url.isValid() &&
+           (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
            !url.host().isEmpty();
 }
 
 } // namespace
 
-LoginBloc::LoginBloc(SenvoBackendBloc& backend, QObject* parent) : larko::BlocBase(parent), backend_(backend) {}
+LoginBloc::LoginBloc(SenvoBackendBloc& backend, QObject* parent)
+    : larko::BlocBase(parent)
+    , backend_(backend) {}
 
 LoginBloc::~LoginBloc() = default;
 
@@ -70,7 +76,8 @@ QCoro::Task<LoginResult> LoginBloc::signInWithEmail(QString email, QString passw
 
 QCoro::Task<LoginResult> LoginBloc::signUpWithEmail(QString email, QString name, QString password) {
     SenvoAuthClient& auth = backend_.authClient();
-    auto request = backend_.api().authV1SignUpEmailPost({std::move(name), std::move(email), std::move(password)});
+    auto request = backend_.api().authV1SignUpEmailPost(
+        {std::move(name), std::move(email), std::move(password)});
     const auto response = co_await std::move(request);
     co_return co_await finishEmailSignIn(auth, response);
 }
@@ -100,7 +107,8 @@ QCoro::Task<> LoginBloc::signInWithSSO() {
     auto server = std::make_shared<OAuth2RedirectServer>();
     redirectServer_ = server;
     std::weak_ptr<OAuth2RedirectServer> weakServer = server;
-    server->onCompletion([self, weakServer, authClient = &auth](const OAuth2RedirectServer::Completion& completion) {
+    server->onCompletion([self, weakServer,
+                          authClient = &auth](const OAuth2RedirectServer::Completion& completion) {
         if (const auto* failure = std::get_if<std::exception_ptr>(&completion)) {
             larko::UncaughtErrors::report(QStringLiteral("signInWithSSO"), *failure);
             return;
@@ -110,7 +118,8 @@ QCoro::Task<> LoginBloc::signInWithSSO() {
             if (self)
                 self->forgetRedirectServer(completed);
         }
-        larko::runDetached(handOver(*authClient, std::get<AuthSession>(completion)), QStringLiteral("signInWithSSO"));
+        larko::runDetached(handOver(*authClient, std::get<AuthSession>(completion)),
+                           QStringLiteral("signInWithSSO"));
     });
 
     // From here on a failure must not leave the server bound and waiting for a redirect that
@@ -122,7 +131,8 @@ QCoro::Task<> LoginBloc::signInWithSSO() {
     };
     try {
         const QUrl callback = co_await server->start();
-        auto request = api.authV1SignInSsoPost({QString::fromLatin1(ssoProviderId), callback.toString(QUrl::FullyEncoded)});
+        auto request = api.authV1SignInSsoPost(
+            {QString::fromLatin1(ssoProviderId), callback.toString(QUrl::FullyEncoded)});
         const auto response = co_await std::move(request);
         if (!response.isSuccessful()) {
             const QString message = QString::fromLatin1(ssoFailedPrefix) + response.error;
@@ -130,7 +140,8 @@ QCoro::Task<> LoginBloc::signInWithSSO() {
             throw std::runtime_error(message.toStdString());
         }
         if (!response.body)
-            throw std::runtime_error("The backend answered the single sign-on request without a body");
+            throw std::runtime_error(
+                "The backend answered the single sign-on request without a body");
         const QUrl redirect(response.body->data.redirectUrl, QUrl::StrictMode);
         if (!isWebUrl(redirect))
             throw std::runtime_error("The single sign-on page is not a web address");

@@ -43,7 +43,9 @@ public:
     explicit LoginBloc(SenvoBackendBloc& backend, QObject* parent = nullptr);
     ~LoginBloc() override;
 
-    static LoginBloc* of(const QObject* context) { return larko::MultiBlocProvider::of<LoginBloc>(context); }
+    static LoginBloc* of(const QObject* context) {
+        return larko::MultiBlocProvider::of<LoginBloc>(context);
+    }
 
     larko::DataSubject<LoginState> state{LoginState::overview};
     larko::ObservableValue* stateValue() const { return state.observable(); }
@@ -51,7 +53,8 @@ public:
     Q_INVOKABLE void changeState(senvo::LoginState next) { state.add(next); }
 
     [[nodiscard]] QCoro::Task<LoginResult> signInWithEmail(QString email, QString password);
-    [[nodiscard]] QCoro::Task<LoginResult> signUpWithEmail(QString email, QString name, QString password);
+    [[nodiscard]] QCoro::Task<LoginResult> signUpWithEmail(QString email, QString name,
+                                                           QString password);
     // Returns once the browser was asked to open the provider's page; the sign-in completes
     // later, when the redirect reaches the loopback server.
     [[nodiscard]] QCoro::Task<> signInWithSSO();

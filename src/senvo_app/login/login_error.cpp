@@ -5,20 +5,19 @@
 namespace senvo {
 
 namespace {
-template <class... Ts> struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
+template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
 } // namespace
 
 QString loginErrorToString(const LoginError& error) {
     return std::visit(
         Overloaded{
             [](const UnknownLoginError& e) -> QString {
-                return QStringLiteral("Unbekannter Fehler: ") + e.message + QStringLiteral(" (Code: ") + e.code +
-                       QLatin1Char(')');
+                return QStringLiteral("Unbekannter Fehler: ") + e.message +
+                       QStringLiteral(" (Code: ") + e.code + QLatin1Char(')');
             },
             [](const PasswordTooShortLoginError&) -> QString {
-                return QStringLiteral("Dein Passwort ist zu kurz. Es muss mindestens 8 Zeichen lang sein.");
+                return QStringLiteral(
+                    "Dein Passwort ist zu kurz. Es muss mindestens 8 Zeichen lang sein.");
             },
             // Users know this exact wording, leading "-Mail" included; keep it unchanged.
             [](const EmptyEmailOrPasswordLoginError&) -> QString {

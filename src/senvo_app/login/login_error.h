@@ -22,8 +22,8 @@ struct InvalidCredentialsLoginError {
     bool operator==(const InvalidCredentialsLoginError&) const = default;
 };
 
-using LoginError = std::variant<UnknownLoginError, PasswordTooShortLoginError, EmptyEmailOrPasswordLoginError,
-                                InvalidCredentialsLoginError>;
+using LoginError = std::variant<UnknownLoginError, PasswordTooShortLoginError,
+                                EmptyEmailOrPasswordLoginError, InvalidCredentialsLoginError>;
 
 // The German text shown under the form.
 QString loginErrorToString(const LoginError& error);

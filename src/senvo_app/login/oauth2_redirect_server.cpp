@@ -20,7 +20,8 @@ namespace senvo {
 
 class OAuth2RedirectServer::Http : public QAbstractHttpServer {
 public:
-    explicit Http(OAuth2RedirectServer* owner) : owner_(owner) {}
+    explicit Http(OAuth2RedirectServer* owner)
+        : owner_(owner) {}
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
@@ -31,7 +32,8 @@ protected:
                 guarded->abort();
             return true;
         }
-        const RedirectRequestOutcome outcome = handleRedirectRequest(request.url().path(), request.query());
+        const RedirectRequestOutcome outcome =
+            handleRedirectRequest(request.url().path(), request.query());
         // Writing to a connection the client has left crashes the HTTP server: check first.
         // Every answer is written here and now; none is held back for later.
         if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
@@ -49,7 +51,8 @@ private:
     QPointer<OAuth2RedirectServer> owner_;
 };
 
-OAuth2RedirectServer::OAuth2RedirectServer(QObject* parent) : QObject(parent) {}
+OAuth2RedirectServer::OAuth2RedirectServer(QObject* parent)
+    : QObject(parent) {}
 
 OAuth2RedirectServer::~OAuth2RedirectServer() {
     // Dropped with an attempt still waiting (a new attempt, the login screen going away).
@@ -110,10 +113,11 @@ void OAuth2RedirectServer::handled(const RedirectRequestOutcome& outcome) {
         complete(std::make_exception_ptr(std::runtime_error(outcome.failure.toStdString())));
         break;
     case RedirectRequestOutcome::Effect::Complete:
-        QTimer::singleShot(completionDelay, Qt::PreciseTimer, this, [this, generation = generation_, session = *outcome.session] {
-            if (generation == generation_)
-                complete(session);
-        });
+        QTimer::singleShot(completionDelay, Qt::PreciseTimer, this,
+                           [this, generation = generation_, session = *outcome.session] {
+                               if (generation == generation_)
+                                   complete(session);
+                           });
         break;
     }
 }

@@ -16,7 +16,8 @@ std::optional<QString> queryValue(const QUrlQuery& query, const QString& key) {
 }
 
 QByteArray failurePage(const QString& text) {
-    return QByteArrayLiteral("<h2>Login failed</h2><p>") + text.toHtmlEscaped().toUtf8() + QByteArrayLiteral("</p>");
+    return QByteArrayLiteral("<h2>Login failed</h2><p>") + text.toHtmlEscaped().toUtf8() +
+           QByteArrayLiteral("</p>");
 }
 
 } // namespace
@@ -38,7 +39,12 @@ RedirectRequestOutcome handleRedirectRequest(const QString& path, const QUrlQuer
         return {404, textType, QByteArrayLiteral("Not Found"), Effect::None, {}, {}};
 
     if (const auto error = queryValue(query, QStringLiteral("error")))
-        return {200, htmlType, failurePage(*error), Effect::Fail, QStringLiteral("OAuth2 error: ") + *error, {}};
+        return {200,
+                htmlType,
+                failurePage(*error),
+                Effect::Fail,
+                QStringLiteral("OAuth2 error: ") + *error,
+                {}};
 
     const auto sessionId = queryValue(query, QStringLiteral("session_id"));
     const auto token = queryValue(query, QStringLiteral("token"));
@@ -52,11 +58,20 @@ RedirectRequestOutcome handleRedirectRequest(const QString& path, const QUrlQuer
     try {
         expiry = parseIsoDateTime(*expiresAt);
     } catch (const std::exception&) {
-        const QString failure = QStringLiteral("OAuth2 error: the redirect's expires_at is not an ISO 8601 date-time");
-        return {200, htmlType, failurePage(QStringLiteral("The sign-in answer was incomplete. Please try again.")),
-                Effect::Fail, failure, {}};
+        const QString failure =
+            QStringLiteral("OAuth2 error: the redirect's expires_at is not an ISO 8601 date-time");
+        return {200,
+                htmlType,
+                failurePage(QStringLiteral("The sign-in answer was incomplete. Please try again.")),
+                Effect::Fail,
+                failure,
+                {}};
     }
-    return {200, htmlType, redirectSuccessPage(), Effect::Complete, {},
+    return {200,
+            htmlType,
+            redirectSuccessPage(),
+            Effect::Complete,
+            {},
             AuthSession{*sessionId, *token, expiry.dateTime, expiry.extraMicroseconds}};
 }
 

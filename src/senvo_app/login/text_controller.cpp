@@ -4,7 +4,9 @@
 
 namespace senvo {
 
-TextController::TextController(Kind kind, QObject* parent) : QObject(parent), kind_(kind) {}
+TextController::TextController(Kind kind, QObject* parent)
+    : QObject(parent)
+    , kind_(kind) {}
 
 void TextController::setText(const QString& text) {
     if (text == text_)

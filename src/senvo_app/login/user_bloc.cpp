@@ -13,14 +13,17 @@ namespace {
 
 template <typename T> const T& requireBody(const Response<T>& response, const char* what) {
     if (!response.body)
-        throw std::runtime_error(std::string(what) + " failed with status " + std::to_string(response.statusCode) +
-                                 ": " + response.error.toStdString());
+        throw std::runtime_error(std::string(what) + " failed with status " +
+                                 std::to_string(response.statusCode) + ": " +
+                                 response.error.toStdString());
     return *response.body;
 }
 
 } // namespace
 
-UserBloc::UserBloc(SenvoBackendBloc& backend, QObject* parent) : larko::BlocBase(parent), backend_(backend) {
+UserBloc::UserBloc(SenvoBackendBloc& backend, QObject* parent)
+    : larko::BlocBase(parent)
+    , backend_(backend) {
     larko::runDetached(refreshData(), QStringLiteral("UserBloc.refreshData"));
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "api/wire_models.h"
 #include "larko_utils/bloc/bloc_base.h"
 #include "larko_utils/bloc/bloc_provider.h"
 #include "larko_utils/data_subject/data_subject.h"
-#include "api/wire_models.h"
 
 #include <QCoro/QCoroTask>
 #include <qqmlintegration.h>
@@ -30,7 +30,9 @@ public:
     // Starts loading at once, without waiting; a failed load reaches the uncaught-error handler.
     explicit UserBloc(SenvoBackendBloc& backend, QObject* parent = nullptr);
 
-    static UserBloc* of(const QObject* context) { return larko::MultiBlocProvider::of<UserBloc>(context); }
+    static UserBloc* of(const QObject* context) {
+        return larko::MultiBlocProvider::of<UserBloc>(context);
+    }
 
     larko::DataSubject<std::optional<AuthUser>> user{std::nullopt};
     larko::DataSubject<std::optional<UserSettings>> userSettings{std::nullopt};

@@ -7,7 +7,9 @@ namespace senvo {
 
 namespace {
 
-QString hex(int id) { return QStringLiteral("0x") + QString::number(id, 16).toUpper(); }
+QString hex(int id) {
+    return QStringLiteral("0x") + QString::number(id, 16).toUpper();
+}
 
 struct ButtonBit {
     int byte;
@@ -17,31 +19,54 @@ struct ButtonBit {
 
 // Layout with the event code 0x80 in byte 0: one button per bit of bytes 8 and 7.
 constexpr std::array<ButtonBit, 15> buttonBits{{
-    {8, 0x01, SpeechMikeButton::record},   {8, 0x02, SpeechMikeButton::stop},
-    {8, 0x04, SpeechMikeButton::play},     {8, 0x08, SpeechMikeButton::forward},
-    {8, 0x10, SpeechMikeButton::rewind},   {8, 0x20, SpeechMikeButton::eolPrio},
-    {8, 0x40, SpeechMikeButton::insOvr},   {8, 0x80, SpeechMikeButton::instr},
-    {7, 0x01, SpeechMikeButton::scanEnd},  {7, 0x02, SpeechMikeButton::f1},
-    {7, 0x04, SpeechMikeButton::f2},       {7, 0x08, SpeechMikeButton::f3},
-    {7, 0x10, SpeechMikeButton::f4},       {7, 0x20, SpeechMikeButton::command},
+    {8, 0x01, SpeechMikeButton::record},
+    {8, 0x02, SpeechMikeButton::stop},
+    {8, 0x04, SpeechMikeButton::play},
+    {8, 0x08, SpeechMikeButton::forward},
+    {8, 0x10, SpeechMikeButton::rewind},
+    {8, 0x20, SpeechMikeButton::eolPrio},
+    {8, 0x40, SpeechMikeButton::insOvr},
+    {8, 0x80, SpeechMikeButton::instr},
+    {7, 0x01, SpeechMikeButton::scanEnd},
+    {7, 0x02, SpeechMikeButton::f1},
+    {7, 0x04, SpeechMikeButton::f2},
+    {7, 0x08, SpeechMikeButton::f3},
+    {7, 0x10, SpeechMikeButton::f4},
+    {7, 0x20, SpeechMikeButton::command},
     {7, 0x80, SpeechMikeButton::scanSuccess},
 }};
 
 constexpr std::array<std::pair<const char*, std::uint8_t>, 15> buttonNames{{
-    {"record", 0x01}, {"stop", 0x02}, {"play", 0x04}, {"forward", 0x08}, {"rewind", 0x10},
-    {"command", 0x20}, {"f1", 0x02}, {"f2", 0x04}, {"f3", 0x08}, {"f4", 0x10},
-    {"insOvr", 0x40}, {"instr", 0x80}, {"scanEnd", 0x01}, {"scanSuccess", 0x80}, {"eolPrio", 0x20},
+    {"record", 0x01},
+    {"stop", 0x02},
+    {"play", 0x04},
+    {"forward", 0x08},
+    {"rewind", 0x10},
+    {"command", 0x20},
+    {"f1", 0x02},
+    {"f2", 0x04},
+    {"f3", 0x08},
+    {"f4", 0x10},
+    {"insOvr", 0x40},
+    {"instr", 0x80},
+    {"scanEnd", 0x01},
+    {"scanSuccess", 0x80},
+    {"eolPrio", 0x20},
 }};
 
 constexpr int eventCode = 0x80;
 
 } // namespace
 
-QString SupportedHidDevice::vendorIdHex() const { return hex(vendorId); }
-QString SupportedHidDevice::productIdHex() const { return hex(productId); }
+QString SupportedHidDevice::vendorIdHex() const {
+    return hex(vendorId);
+}
+QString SupportedHidDevice::productIdHex() const {
+    return hex(productId);
+}
 QString SupportedHidDevice::toString() const {
-    return QString::fromUtf8(name) + QStringLiteral(" (") + vendorIdHex() + QLatin1Char(':') + productIdHex() +
-           QLatin1Char(')');
+    return QString::fromUtf8(name) + QStringLiteral(" (") + vendorIdHex() + QLatin1Char(':') +
+           productIdHex() + QLatin1Char(')');
 }
 
 const std::vector<SupportedHidDevice>& SupportedHidDevices::all() {
@@ -67,18 +92,23 @@ QString deviceKey(int vendorId, int productId) {
     return QString::number(vendorId) + QLatin1Char(':') + QString::number(productId);
 }
 
-std::uint8_t bitMask(SpeechMikeButton button) { return buttonNames[static_cast<size_t>(button)].second; }
+std::uint8_t bitMask(SpeechMikeButton button) {
+    return buttonNames[static_cast<size_t>(button)].second;
+}
 
 QString toString(SpeechMikeButton button) {
-    return QStringLiteral("SpeechMikeButton.") + QLatin1String(buttonNames[static_cast<size_t>(button)].first);
+    return QStringLiteral("SpeechMikeButton.") +
+           QLatin1String(buttonNames[static_cast<size_t>(button)].first);
 }
 
 QString toString(LedMode mode) {
-    return QStringLiteral("LedMode.") + (mode == LedMode::off ? QStringLiteral("off") : QStringLiteral("blinkFast"));
+    return QStringLiteral("LedMode.") +
+           (mode == LedMode::off ? QStringLiteral("off") : QStringLiteral("blinkFast"));
 }
 
 bool SpeechMikeDecoder::isValidReport(const Report& report) const {
-    return (report.size() >= 9 && report[0] == eventCode) || (report.size() >= 10 && report[1] == eventCode);
+    return (report.size() >= 9 && report[0] == eventCode) ||
+           (report.size() >= 10 && report[1] == eventCode);
 }
 
 ButtonSet SpeechMikeDecoder::decodeButtons(const Report& report) const {
@@ -102,7 +132,8 @@ QByteArray SpeechMikeDecoder::ledCommand(LedMode mode) {
     return bytes;
 }
 
-std::unique_ptr<HidDeviceDecoder> HidDeviceDecoderFactory::create(const SupportedHidDevice& device) {
+std::unique_ptr<HidDeviceDecoder>
+HidDeviceDecoderFactory::create(const SupportedHidDevice& device) {
     switch (device.type) {
     case HidDeviceType::speechMike:
         return std::make_unique<SpeechMikeDecoder>();

@@ -39,7 +39,21 @@ QString deviceKey(int vendorId, int productId);
 // The SpeechMike's buttons in declaration order. Several share a bit mask because they sit in
 // different bytes of the report.
 enum class SpeechMikeButton {
-    record, stop, play, forward, rewind, command, f1, f2, f3, f4, insOvr, instr, scanEnd, scanSuccess, eolPrio
+    record,
+    stop,
+    play,
+    forward,
+    rewind,
+    command,
+    f1,
+    f2,
+    f3,
+    f4,
+    insOvr,
+    instr,
+    scanEnd,
+    scanSuccess,
+    eolPrio
 };
 std::uint8_t bitMask(SpeechMikeButton button);
 QString toString(SpeechMikeButton button); // "SpeechMikeButton.record"

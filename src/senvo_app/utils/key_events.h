@@ -19,6 +19,8 @@ int windowsKeyCodeFromLogicalKeyId(std::int64_t id);
 
 // The code the running platform's key hook speaks. The X11 hook translates keysyms into the
 // same virtual-key codes, so one table serves every platform.
-inline int nativeKeyCodeFromLogicalKeyId(std::int64_t id) { return windowsKeyCodeFromLogicalKeyId(id); }
+inline int nativeKeyCodeFromLogicalKeyId(std::int64_t id) {
+    return windowsKeyCodeFromLogicalKeyId(id);
+}
 
 } // namespace senvo

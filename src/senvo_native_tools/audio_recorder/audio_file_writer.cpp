@@ -24,7 +24,8 @@ int sndfileFormat(AudioEncoder encoder) {
 
 AudioFileWriter::AudioFileWriter(const QString& path, AudioEncoder encoder, int sampleRate,
                                  int numChannels)
-    : path_(path), numChannels_(numChannels) {
+    : path_(path)
+    , numChannels_(numChannels) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = numChannels;

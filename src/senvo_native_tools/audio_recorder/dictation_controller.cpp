@@ -13,10 +13,12 @@ namespace senvo {
 
 DictationController::DictationController(std::unique_ptr<SenvoAudioRecorder> recorder,
                                          std::shared_ptr<const Clock> clock)
-    : recorder_(std::move(recorder)), stopwatch_(std::move(clock)) {}
+    : recorder_(std::move(recorder))
+    , stopwatch_(std::move(clock)) {}
 
-std::unique_ptr<DictationController> DictationController::create(
-    std::unique_ptr<SenvoAudioRecorder> recorder, std::shared_ptr<const Clock> clock) {
+std::unique_ptr<DictationController>
+DictationController::create(std::unique_ptr<SenvoAudioRecorder> recorder,
+                            std::shared_ptr<const Clock> clock) {
     return std::unique_ptr<DictationController>(
         new DictationController(std::move(recorder), std::move(clock)));
 }
@@ -63,8 +65,8 @@ QCoro::Task<QByteArray> DictationController::getRecordingBytes(QString path) con
     co_return bytes;
 }
 
-QCoro::Task<std::chrono::microseconds> DictationController::getRecordingDurationFromBytes(
-    RecordingFileType type, QByteArray bytes) const {
+QCoro::Task<std::chrono::microseconds>
+DictationController::getRecordingDurationFromBytes(RecordingFileType type, QByteArray bytes) const {
     co_return MediaDataReader::getMediaDurationFromBytes(type, bytes);
 }
 

@@ -18,12 +18,13 @@ namespace senvo {
 // stop has finished, so nobody sees a recording that is not there.
 class DictationController {
 public:
-    static std::unique_ptr<DictationController> create(
-        std::unique_ptr<SenvoAudioRecorder> recorder,
-        std::shared_ptr<const Clock> clock = std::make_shared<SteadyClock>());
+    static std::unique_ptr<DictationController>
+    create(std::unique_ptr<SenvoAudioRecorder> recorder,
+           std::shared_ptr<const Clock> clock = std::make_shared<SteadyClock>());
 
     SenvoAudioRecorder& recorder() { return *recorder_; }
-    // Measures the running capture; keeps the final time after a stop until clear or the next start.
+    // Measures the running capture; keeps the final time after a stop until clear or the next
+    // start.
     const Stopwatch& stopwatch() const { return stopwatch_; }
     const larko::DataSubject<bool>& isRecording() const { return isRecording_; }
 
@@ -36,11 +37,12 @@ public:
     void clear();
 
     [[nodiscard]] QCoro::Task<QByteArray> getRecordingBytes(QString path) const;
-    [[nodiscard]] QCoro::Task<std::chrono::microseconds> getRecordingDurationFromBytes(
-        RecordingFileType type, QByteArray bytes) const;
+    [[nodiscard]] QCoro::Task<std::chrono::microseconds>
+    getRecordingDurationFromBytes(RecordingFileType type, QByteArray bytes) const;
 
 private:
-    DictationController(std::unique_ptr<SenvoAudioRecorder> recorder, std::shared_ptr<const Clock> clock);
+    DictationController(std::unique_ptr<SenvoAudioRecorder> recorder,
+                        std::shared_ptr<const Clock> clock);
 
     std::unique_ptr<SenvoAudioRecorder> recorder_;
     Stopwatch stopwatch_;

@@ -17,7 +17,9 @@ struct MemoryFile {
     sf_count_t position = 0;
 };
 
-sf_count_t memoryLength(void* user) { return static_cast<MemoryFile*>(user)->bytes.size(); }
+sf_count_t memoryLength(void* user) {
+    return static_cast<MemoryFile*>(user)->bytes.size();
+}
 
 sf_count_t memorySeek(sf_count_t offset, int whence, void* user) {
     auto* file = static_cast<MemoryFile*>(user);
@@ -43,9 +45,13 @@ sf_count_t memoryRead(void* out, sf_count_t count, void* user) {
     return n;
 }
 
-sf_count_t memoryWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t memoryWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
 
-sf_count_t memoryTell(void* user) { return static_cast<MemoryFile*>(user)->position; }
+sf_count_t memoryTell(void* user) {
+    return static_cast<MemoryFile*>(user)->position;
+}
 
 } // namespace
 
@@ -63,11 +69,12 @@ std::chrono::microseconds MediaDataReader::getMediaDurationFromBytes(RecordingFi
     SF_INFO info{};
     SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
     if (!sound)
-        throw std::runtime_error("Cannot determine the duration of " + kind + " audio: " +
-                                 sf_strerror(nullptr));
+        throw std::runtime_error("Cannot determine the duration of " + kind +
+                                 " audio: " + sf_strerror(nullptr));
     sf_close(sound);
     // A stream whose header never got its length reports no count, or the largest one.
-    if (info.samplerate <= 0 || info.frames < 0 || info.frames == std::numeric_limits<sf_count_t>::max())
+    if (info.samplerate <= 0 || info.frames < 0 ||
+        info.frames == std::numeric_limits<sf_count_t>::max())
         throw std::runtime_error("Cannot determine the duration of " + kind +
                                  " audio: its header states no length");
     return std::chrono::microseconds(info.frames * 1'000'000 / info.samplerate);

@@ -13,7 +13,9 @@ namespace senvo {
 
 namespace {
 
-std::runtime_error failure(const QString& message) { return std::runtime_error(message.toStdString()); }
+std::runtime_error failure(const QString& message) {
+    return std::runtime_error(message.toStdString());
+}
 
 QString describe(QAudio::Error error) {
     switch (error) {
@@ -44,7 +46,9 @@ QtAudioRecorder::QtAudioRecorder() {
     levels_.setOnCancel([this] { updateLevelTimer(); });
 }
 
-QtAudioRecorder::~QtAudioRecorder() { releaseAll(); }
+QtAudioRecorder::~QtAudioRecorder() {
+    releaseAll();
+}
 
 QAudioDevice QtAudioRecorder::resolveDevice(const std::optional<AudioInputDevice>& wanted) {
     const auto inputs = QMediaDevices::audioInputs();
@@ -57,7 +61,8 @@ QAudioDevice QtAudioRecorder::resolveDevice(const std::optional<AudioInputDevice
     }
     const auto device = QMediaDevices::defaultAudioInput();
     if (device.isNull())
-        throw failure(QStringLiteral("No microphone is available: the system reports no audio input device"));
+        throw failure(
+            QStringLiteral("No microphone is available: the system reports no audio input device"));
     return device;
 }
 
@@ -69,12 +74,14 @@ QAudioFormat QtAudioRecorder::captureFormat(const RecordConfig& config) {
     return format;
 }
 
-QtAudioRecorder::Input QtAudioRecorder::openInput(const QAudioDevice& device, const QAudioFormat& format) {
+QtAudioRecorder::Input QtAudioRecorder::openInput(const QAudioDevice& device,
+                                                  const QAudioFormat& format) {
     if (!device.isFormatSupported(format))
-        throw failure(QStringLiteral("The microphone \"%1\" cannot record %2 Hz, %3 channel(s), 16 bit")
-                          .arg(device.description())
-                          .arg(format.sampleRate())
-                          .arg(format.channelCount()));
+        throw failure(
+            QStringLiteral("The microphone \"%1\" cannot record %2 Hz, %3 channel(s), 16 bit")
+                .arg(device.description())
+                .arg(format.sampleRate())
+                .arg(format.channelCount()));
     Input input;
     input.deviceId = device.id();
     input.source = std::make_unique<QAudioSource>(device, format);
@@ -166,9 +173,8 @@ QCoro::Task<> QtAudioRecorder::start(QString path, RecordConfig config) {
     captureFormat_ = format;
     capture_ = std::move(input);
     connect(capture_->io.data(), &QIODevice::readyRead, this, &QtAudioRecorder::readAvailable);
-    connect(capture_->io.data(), &QObject::destroyed, this, [this] {
-        failCapture(QStringLiteral("the audio server closed the input"));
-    });
+    connect(capture_->io.data(), &QObject::destroyed, this,
+            [this] { failCapture(QStringLiteral("the audio server closed the input")); });
     connect(capture_->source.get(), &QAudioSource::stateChanged, this,
             &QtAudioRecorder::onCaptureStateChanged);
     updateLevelTimer();
@@ -204,9 +210,10 @@ void QtAudioRecorder::onCaptureStateChanged(QAudio::State) {
 void QtAudioRecorder::failCapture(const QString& reason) {
     if (!capture_ || !writer_)
         return;
-    QString message = QStringLiteral("The recording stopped unexpectedly: %1. The audio recorded until "
-                                     "then is kept in %2")
-                          .arg(reason, writer_->path());
+    QString message =
+        QStringLiteral("The recording stopped unexpectedly: %1. The audio recorded until "
+                       "then is kept in %2")
+            .arg(reason, writer_->path());
     try {
         writer_->close();
     } catch (const std::exception& e) {
@@ -313,7 +320,8 @@ void QtAudioRecorder::releaseAll() {
             try {
                 writer_->close();
             } catch (const std::exception& e) {
-                larko::logLine(QStringLiteral("Error finishing the recording: %1").arg(QString::fromUtf8(e.what())));
+                larko::logLine(QStringLiteral("Error finishing the recording: %1")
+                                   .arg(QString::fromUtf8(e.what())));
             }
             writer_.reset();
         }

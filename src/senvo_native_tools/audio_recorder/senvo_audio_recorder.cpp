@@ -3,7 +3,8 @@
 namespace senvo {
 
 SenvoAudioRecorder::SenvoAudioRecorder(PlatformAudioRecorderFactory createPlatform)
-    : createPlatform_(std::move(createPlatform)), platform_(createPlatform_()) {}
+    : createPlatform_(std::move(createPlatform))
+    , platform_(createPlatform_()) {}
 
 RecordConfig SenvoAudioRecorder::recordConfig(AudioEncoder encoder,
                                               std::optional<AudioInputDevice> device) {
@@ -24,7 +25,9 @@ QCoro::Task<> SenvoAudioRecorder::start(QString path, AudioEncoder encoder,
     co_await platform_->start(std::move(path), recordConfig(encoder, std::move(device)));
 }
 
-QCoro::Task<std::optional<QString>> SenvoAudioRecorder::stop() { co_return co_await platform_->stop(); }
+QCoro::Task<std::optional<QString>> SenvoAudioRecorder::stop() {
+    co_return co_await platform_->stop();
+}
 
 QCoro::Task<> SenvoAudioRecorder::preWarm(AudioInputDevice device) {
     co_await platform_->preWarm(recordConfig(AudioEncoder::flac, std::move(device)));
@@ -38,7 +41,9 @@ larko::Stream<Amplitude> SenvoAudioRecorder::streamAmplitude(std::chrono::millis
     return platform_->streamAmplitude(interval);
 }
 
-QCoro::Task<> SenvoAudioRecorder::dispose() { co_await platform_->dispose(); }
+QCoro::Task<> SenvoAudioRecorder::dispose() {
+    co_await platform_->dispose();
+}
 
 QCoro::Task<> SenvoAudioRecorder::reset() {
     co_await platform_->dispose();

@@ -25,7 +25,8 @@ public:
 // (while running it measures on from zero).
 class Stopwatch {
 public:
-    explicit Stopwatch(std::shared_ptr<const Clock> clock) : clock_(std::move(clock)) {}
+    explicit Stopwatch(std::shared_ptr<const Clock> clock)
+        : clock_(std::move(clock)) {}
 
     void start() {
         if (!startedAt_)
@@ -45,7 +46,8 @@ public:
     bool isRunning() const { return startedAt_.has_value(); }
 
     std::chrono::microseconds elapsed() const {
-        return accumulated_ + (startedAt_ ? clock_->now() - *startedAt_ : std::chrono::microseconds{});
+        return accumulated_ +
+               (startedAt_ ? clock_->now() - *startedAt_ : std::chrono::microseconds{});
     }
     // Whole milliseconds, rounded toward zero.
     long long elapsedMilliseconds() const {

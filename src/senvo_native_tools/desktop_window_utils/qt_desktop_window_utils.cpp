@@ -40,11 +40,13 @@ void QtDesktopWindowUtils::resize(double width, double height) {
         [](const std::string& line) { larko::logLine(QString::fromStdString(line)); });
     // The computed size is in device pixels; Qt sizes windows in its own logical pixels.
     const QSize device(scaledLength(width, ratio), scaledLength(height, ratio));
-    window->resize(QSize(static_cast<int>(device.width() / pixelRatio), static_cast<int>(device.height() / pixelRatio)));
+    window->resize(QSize(static_cast<int>(device.width() / pixelRatio),
+                         static_cast<int>(device.height() / pixelRatio)));
 }
 
 void QtDesktopWindowUtils::setWindowFloating(bool on) {
-    larko::logLine(QStringLiteral("Set Floating: ") + (on ? QStringLiteral("true") : QStringLiteral("false")));
+    larko::logLine(QStringLiteral("Set Floating: ") +
+                   (on ? QStringLiteral("true") : QStringLiteral("false")));
     if (auto* window = activeWindow("No active window found to set floating state.")) {
         window->setFlag(Qt::WindowStaysOnTopHint, on);
         window->setFlag(Qt::WindowStaysOnBottomHint, false);
@@ -54,8 +56,9 @@ void QtDesktopWindowUtils::setWindowFloating(bool on) {
 void QtDesktopWindowUtils::setBrightness(larko::Brightness brightness) {
     if (!activeWindow("No active window found to set brightness."))
         return;
-    larko::logLine(QStringLiteral("The window frame brightness is the window manager's on this platform: ") +
-                   (brightness == larko::Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    larko::logLine(
+        QStringLiteral("The window frame brightness is the window manager's on this platform: ") +
+        (brightness == larko::Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light")));
 }
 
 void QtDesktopWindowUtils::enableWindowDrag() {

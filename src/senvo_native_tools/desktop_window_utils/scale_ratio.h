@@ -10,7 +10,8 @@ namespace senvo {
 // asked for 450 x 600 becomes 392 x 523 device pixels. The window's own DPI comes first, then
 // the DPI of its device context; without either the ratio is 1.2. Qt-free, shared by the X11
 // and the Win32 backends.
-inline double windowScaleRatio(const std::function<double()>& windowDpi, const std::function<double()>& contextDpi,
+inline double windowScaleRatio(const std::function<double()>& windowDpi,
+                               const std::function<double()>& contextDpi,
                                const std::function<void(const std::string&)>& log) {
     constexpr double referenceDpi = 110.0;
     if (const double dpi = windowDpi(); dpi > 0)

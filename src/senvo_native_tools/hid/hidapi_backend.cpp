@@ -83,11 +83,20 @@ std::vector<UsbHidDeviceInfo> HidapiBackend::listDevices() {
         info.serialNumber = fromWide(d.serial_number);
         info.devicePath = QString::fromLocal8Bit(d.path);
         switch (d.bus_type) {
-        case HID_API_BUS_USB: info.transport = QStringLiteral("USB"); break;
-        case HID_API_BUS_BLUETOOTH: info.transport = QStringLiteral("Bluetooth"); break;
-        case HID_API_BUS_I2C: info.transport = QStringLiteral("I2C"); break;
-        case HID_API_BUS_SPI: info.transport = QStringLiteral("SPI"); break;
-        default: break;
+        case HID_API_BUS_USB:
+            info.transport = QStringLiteral("USB");
+            break;
+        case HID_API_BUS_BLUETOOTH:
+            info.transport = QStringLiteral("Bluetooth");
+            break;
+        case HID_API_BUS_I2C:
+            info.transport = QStringLiteral("I2C");
+            break;
+        case HID_API_BUS_SPI:
+            info.transport = QStringLiteral("SPI");
+            break;
+        default:
+            break;
         }
         devices.push_back(std::move(info));
     });
@@ -111,9 +120,11 @@ larko::Subscription HidapiBackend::watchDevices(DevicesCallback onChange) {
 void HidapiBackend::startWatching() {
     udev_ = udev_new();
     monitor_ = udev_ ? udev_monitor_new_from_netlink(udev_, "udev") : nullptr;
-    if (monitor_ && udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr) >= 0 &&
+    if (monitor_ &&
+        udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr) >= 0 &&
         udev_monitor_enable_receiving(monitor_) >= 0) {
-        monitorNotifier_ = new QSocketNotifier(udev_monitor_get_fd(monitor_), QSocketNotifier::Read, this);
+        monitorNotifier_ =
+            new QSocketNotifier(udev_monitor_get_fd(monitor_), QSocketNotifier::Read, this);
         connect(monitorNotifier_, &QSocketNotifier::activated, this, [this] {
             while (auto* device = udev_monitor_receive_device(monitor_))
                 udev_device_unref(device);
@@ -121,7 +132,8 @@ void HidapiBackend::startWatching() {
         });
         return;
     }
-    larko::logLine(QStringLiteral("No udev monitor for HID devices; checking for changes every 2 s"));
+    larko::logLine(
+        QStringLiteral("No udev monitor for HID devices; checking for changes every 2 s"));
     pollTimer_ = new QTimer(this);
     connect(pollTimer_, &QTimer::timeout, this, &HidapiBackend::publishIfChanged);
     pollTimer_->start(2000);
@@ -168,62 +180,76 @@ larko::Subscription HidapiBackend::readReports(int vendorId, int productId, Repo
 
     // Delivered on the UI thread while this listener exists; the first error ends it.
     auto report = [this, id, onReport](QByteArray bytes) {
-        QMetaObject::invokeMethod(this, [this, id, onReport, bytes] {
-            if (readers_.contains(id))
-                onReport(bytes);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, id, onReport, bytes] {
+                if (readers_.contains(id))
+                    onReport(bytes);
+            },
+            Qt::QueuedConnection);
     };
     auto fail = [this, id, onError](QString message) {
-        QMetaObject::invokeMethod(this, [this, id, onError, message] {
-            if (readers_.erase(id))
-                onError(message);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, id, onError, message] {
+                if (readers_.erase(id))
+                    onError(message);
+            },
+            Qt::QueuedConnection);
     };
 
     if (reader->interfaces.empty()) {
         fail(QStringLiteral("Cannot open HID device %1: %2")
-                 .arg(deviceKey(vendorId, productId), failure.isEmpty() ? QStringLiteral("not connected") : failure));
+                 .arg(deviceKey(vendorId, productId),
+                      failure.isEmpty() ? QStringLiteral("not connected") : failure));
     }
     for (auto& i : reader->interfaces) {
-        i.thread = std::thread([device = i.device, stopping = &reader->stopping, report, fail, vendorId, productId] {
-            unsigned char buffer[1024];
-            while (!*stopping) {
-                // A short timeout lets the listener's end stop the thread promptly.
-                const int read = hid_read_timeout(device, buffer, sizeof buffer, 200);
-                if (read < 0) {
-                    fail(QStringLiteral("HID device %1 was lost: %2").arg(deviceKey(vendorId, productId), lastError(device)));
-                    return;
+        i.thread = std::thread(
+            [device = i.device, stopping = &reader->stopping, report, fail, vendorId, productId] {
+                unsigned char buffer[1024];
+                while (!*stopping) {
+                    // A short timeout lets the listener's end stop the thread promptly.
+                    const int read = hid_read_timeout(device, buffer, sizeof buffer, 200);
+                    if (read < 0) {
+                        fail(QStringLiteral("HID device %1 was lost: %2")
+                                 .arg(deviceKey(vendorId, productId), lastError(device)));
+                        return;
+                    }
+                    if (read > 0)
+                        report(QByteArray(reinterpret_cast<const char*>(buffer), read));
                 }
-                if (read > 0)
-                    report(QByteArray(reinterpret_cast<const char*>(buffer), read));
-            }
-        });
+            });
     }
     readers_[id] = std::move(reader);
     return larko::Subscription([this, id] { readers_.erase(id); });
 }
 
-bool HidapiBackend::sendData(int vendorId, int productId, int interfaceNumber, const QByteArray& data) {
+bool HidapiBackend::sendData(int vendorId, int productId, int interfaceNumber,
+                             const QByteArray& data) {
     std::string path;
     forEachDevice([&](const hid_device_info& d) {
-        if (path.empty() && d.vendor_id == vendorId && d.product_id == productId && d.interface_number == interfaceNumber)
+        if (path.empty() && d.vendor_id == vendorId && d.product_id == productId &&
+            d.interface_number == interfaceNumber)
             path = d.path;
     });
-    const QString where = QStringLiteral("%1 interface %2").arg(deviceKey(vendorId, productId)).arg(interfaceNumber);
+    const QString where =
+        QStringLiteral("%1 interface %2").arg(deviceKey(vendorId, productId)).arg(interfaceNumber);
     if (path.empty()) {
         larko::logLine(QStringLiteral("No HID device ") + where);
         return false;
     }
     hid_device* device = hid_open_path(path.c_str());
     if (!device) {
-        larko::logLine(QStringLiteral("Cannot open HID device %1: %2").arg(where, lastError(nullptr)));
+        larko::logLine(
+            QStringLiteral("Cannot open HID device %1: %2").arg(where, lastError(nullptr)));
         return false;
     }
     // hidapi takes the report id first; the device uses no numbered reports, so it is 0.
     QByteArray report(1, '\0');
     report += data;
-    const int written = hid_write(device, reinterpret_cast<const unsigned char*>(report.constData()),
-                                  static_cast<size_t>(report.size()));
+    const int written =
+        hid_write(device, reinterpret_cast<const unsigned char*>(report.constData()),
+                  static_cast<size_t>(report.size()));
     if (written < 0)
         larko::logLine(QStringLiteral("HID write to %1 failed: %2").arg(where, lastError(device)));
     hid_close(device);

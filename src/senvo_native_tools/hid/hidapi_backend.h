@@ -28,7 +28,8 @@ public:
     larko::Subscription watchDevices(DevicesCallback onChange) override;
     larko::Subscription readReports(int vendorId, int productId, ReportCallback onReport,
                                     ErrorCallback onError) override;
-    bool sendData(int vendorId, int productId, int interfaceNumber, const QByteArray& data) override;
+    bool sendData(int vendorId, int productId, int interfaceNumber,
+                  const QByteArray& data) override;
 
 private:
     struct Reader;

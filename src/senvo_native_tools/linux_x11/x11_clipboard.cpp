@@ -36,14 +36,17 @@ struct Connection {
     }
 
     // Waits for the next event matching `wanted` until the deadline.
-    template <typename Wanted> bool waitFor(XEvent& event, Clock::time_point deadline, Wanted wanted) {
+    template <typename Wanted>
+    bool waitFor(XEvent& event, Clock::time_point deadline, Wanted wanted) {
         for (;;) {
             while (XPending(display)) {
                 XNextEvent(display, &event);
                 if (wanted(event))
                     return true;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
             if (left <= 0)
                 return false;
             pollfd fd{ConnectionNumber(display), POLLIN, 0};
@@ -64,21 +67,25 @@ Property takeProperty(Connection& c, Atom property) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     // Read at most 64 MiB in one go; larger transfers come by INCR anyway.
-    if (XGetWindowProperty(c.display, c.window, property, 0, 16 * 1024 * 1024, True, AnyPropertyType, &result.type,
-                           &result.format, &count, &after, &data) != Success)
+    if (XGetWindowProperty(c.display, c.window, property, 0, 16 * 1024 * 1024, True,
+                           AnyPropertyType, &result.type, &result.format, &count, &after,
+                           &data) != Success)
         return result;
     if (data) {
         if (result.format == 8)
-            result.bytes = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
+            result.bytes =
+                QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
         else if (result.format == 32)
-            result.atoms.assign(reinterpret_cast<const Atom*>(data), reinterpret_cast<const Atom*>(data) + count);
+            result.atoms.assign(reinterpret_cast<const Atom*>(data),
+                                reinterpret_cast<const Atom*>(data) + count);
         XFree(data);
     }
     return result;
 }
 
 // Asks the owner to convert the clipboard to `target`; nullopt when it did not answer in time.
-std::optional<Property> convert(Connection& c, Atom clipboard, Atom target, Clock::time_point deadline) {
+std::optional<Property> convert(Connection& c, Atom clipboard, Atom target,
+                                Clock::time_point deadline) {
     const Atom property = c.atom("SENVO_CLIPBOARD_SAVE");
     XConvertSelection(c.display, clipboard, target, property, c.window, CurrentTime);
     XFlush(c.display);
@@ -95,7 +102,8 @@ std::optional<Property> convert(Connection& c, Atom clipboard, Atom target, Cloc
     Property whole;
     for (;;) {
         if (!c.waitFor(event, deadline, [&](const XEvent& e) {
-                return e.type == PropertyNotify && e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
+                return e.type == PropertyNotify && e.xproperty.atom == property &&
+                       e.xproperty.state == PropertyNewValue;
             }))
             return std::nullopt;
         auto piece = takeProperty(c, property);
@@ -125,10 +133,11 @@ std::optional<ClipboardSnapshot> readX11Clipboard(std::chrono::milliseconds budg
     const auto targets = convert(c, clipboard, c.atom("TARGETS"), deadline);
     if (!targets)
         return std::nullopt;
-    const std::set<QByteArray> meta{"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE",
-                                    "INSERT_SELECTION", "INSERT_PROPERTY"};
+    const std::set<QByteArray> meta{"TARGETS", "MULTIPLE",         "TIMESTAMP",      "SAVE_TARGETS",
+                                    "DELETE",  "INSERT_SELECTION", "INSERT_PROPERTY"};
     // Handles into the owner's X resources are no content of their own.
-    const std::set<Atom> handleTypes{XA_ATOM, XA_PIXMAP, XA_BITMAP, XA_DRAWABLE, XA_WINDOW, XA_COLORMAP};
+    const std::set<Atom> handleTypes{XA_ATOM,     XA_PIXMAP, XA_BITMAP,
+                                     XA_DRAWABLE, XA_WINDOW, XA_COLORMAP};
     std::set<Atom> seen;
     for (const Atom target : targets->atoms) {
         const auto name = c.name(target);

@@ -123,7 +123,8 @@ void X11KeyboardHook::readEvents() {
             QMetaObject::invokeMethod(
                 this,
                 [this, code, down, generation] {
-                    deliver({code, down ? KeyCodeEventType::down : KeyCodeEventType::up}, generation);
+                    deliver({code, down ? KeyCodeEventType::down : KeyCodeEventType::up},
+                            generation);
                 },
                 Qt::QueuedConnection);
         }

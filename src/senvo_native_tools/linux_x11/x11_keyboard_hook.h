@@ -40,7 +40,8 @@ private:
 
     std::mutex mutex_;
     std::set<int> watched_;
-    unsigned generation_ = 0; // bumped on every start and stop: late events of an old listener are dropped
+    unsigned generation_ =
+        0; // bumped on every start and stop: late events of an old listener are dropped
 
     Callback callback_; // UI thread only
 };

@@ -28,7 +28,8 @@ namespace {
 // which is how the paster learns that the target fetched the text.
 class ServedText final : public QMimeData {
 public:
-    explicit ServedText(const QString& text, std::function<void()> onFetch) : onFetch_(std::move(onFetch)) {
+    explicit ServedText(const QString& text, std::function<void()> onFetch)
+        : onFetch_(std::move(onFetch)) {
         setText(text);
     }
 
@@ -80,7 +81,9 @@ struct X11TextPaster::Keyboard {
         return held;
     }
 
-    void send(KeyCode code, bool down) const { XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime); }
+    void send(KeyCode code, bool down) const {
+        XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+    }
 
     void sendControlV() const {
         const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
@@ -95,8 +98,10 @@ struct X11TextPaster::Keyboard {
     }
 };
 
-X11TextPaster::X11TextPaster() : X11TextPaster(Timing{}) {}
-X11TextPaster::X11TextPaster(Timing timing) : timing_(timing) {}
+X11TextPaster::X11TextPaster()
+    : X11TextPaster(Timing{}) {}
+X11TextPaster::X11TextPaster(Timing timing)
+    : timing_(timing) {}
 X11TextPaster::~X11TextPaster() = default;
 
 QCoro::Task<bool> X11TextPaster::paste(const QString& requested) {
@@ -110,7 +115,8 @@ QCoro::Task<bool> X11TextPaster::paste(const QString& requested) {
     const auto budget = timing_.clipboardReadBudget;
     const auto saved = co_await QtConcurrent::run([budget] { return readX11Clipboard(budget); });
     if (!saved)
-        larko::logLine(QStringLiteral("Clipboard content could not be read in time; it stays replaced by the pasted text"));
+        larko::logLine(QStringLiteral(
+            "Clipboard content could not be read in time; it stays replaced by the pasted text"));
 
     // Shared with the served text, which may outlive this paste when nothing is restored.
     struct Times {
@@ -146,7 +152,8 @@ QCoro::Task<bool> X11TextPaster::paste(const QString& requested) {
     // several requests (the list of formats, then the text).
     const auto graceUntil = times->keystrokeAt + timing_.fetchGrace.count();
     while (clock.elapsed() < graceUntil &&
-           !(times->lastFetchAt >= 0 && clock.elapsed() - times->lastFetchAt >= timing_.settleAfterFetch.count()))
+           !(times->lastFetchAt >= 0 &&
+             clock.elapsed() - times->lastFetchAt >= timing_.settleAfterFetch.count()))
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     const bool fetched = times->lastFetchAt >= 0;
     if (!fetched)

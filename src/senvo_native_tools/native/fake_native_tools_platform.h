@@ -25,10 +25,13 @@ public:
         QVariantMap arguments;
     };
 
-    void answer(const QString& method, Answer answer) { answers_[method].push_back(std::move(answer)); }
+    void answer(const QString& method, Answer answer) {
+        answers_[method].push_back(std::move(answer));
+    }
     const std::vector<Call>& calls() const { return calls_; }
 
-    // Listener keys: "keys", "connections", "reports:<vendor>:<product>", "events:<vendor>:<product>".
+    // Listener keys: "keys", "connections", "reports:<vendor>:<product>",
+    // "events:<vendor>:<product>".
     bool isListening(const QString& key) const { return sinks_.contains(key); }
     QList<int> listenedKeyCodes() const { return keyCodes_; }
     void emitEvent(const QString& key, const QVariant& payload) { sink(key).onEvent(payload); }
@@ -64,10 +67,13 @@ public:
         return open(QString::fromUtf8("connections"), std::move(sink));
     }
     larko::Subscription listenReports(int vendorId, int productId, NativeEventSink sink) override {
-        return open(QString::fromUtf8("reports:%1:%2").arg(vendorId).arg(productId), std::move(sink));
+        return open(QString::fromUtf8("reports:%1:%2").arg(vendorId).arg(productId),
+                    std::move(sink));
     }
-    larko::Subscription listenElementEvents(int vendorId, int productId, NativeEventSink sink) override {
-        return open(QString::fromUtf8("events:%1:%2").arg(vendorId).arg(productId), std::move(sink));
+    larko::Subscription listenElementEvents(int vendorId, int productId,
+                                            NativeEventSink sink) override {
+        return open(QString::fromUtf8("events:%1:%2").arg(vendorId).arg(productId),
+                    std::move(sink));
     }
 
 private:
@@ -75,7 +81,8 @@ private:
         calls_.push_back({method, std::move(arguments)});
         auto& queue = answers_[method];
         if (queue.empty())
-            throw std::logic_error("Fake native side has no answer scripted for " + method.toStdString());
+            throw std::logic_error("Fake native side has no answer scripted for " +
+                                   method.toStdString());
         auto next = std::move(queue.front());
         queue.pop_front();
         if (auto* error = std::get_if<std::exception_ptr>(&next))

@@ -47,7 +47,8 @@ public:
     virtual larko::Subscription readReports(int vendorId, int productId, ReportCallback onReport,
                                             ErrorCallback onError) = 0;
     // Writes one output report to the given interface; false when no such device accepts it.
-    virtual bool sendData(int vendorId, int productId, int interfaceNumber, const QByteArray& data) = 0;
+    virtual bool sendData(int vendorId, int productId, int interfaceNumber,
+                          const QByteArray& data) = 0;
 };
 
 } // namespace senvo

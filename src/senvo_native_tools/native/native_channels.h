@@ -17,8 +17,10 @@ namespace senvo {
 // QVariantList and QVariantMap.
 namespace NativeChannel {
 inline const QString autoPaste = QStringLiteral("senvo_native_tools/autopaste");
-inline const QString keyboardListenerMethod = QStringLiteral("senvo_native_tools/keyboard_listener_method");
-inline const QString keyboardListenerEvent = QStringLiteral("senvo_native_tools/keyboard_listener_event");
+inline const QString keyboardListenerMethod =
+    QStringLiteral("senvo_native_tools/keyboard_listener_method");
+inline const QString keyboardListenerEvent =
+    QStringLiteral("senvo_native_tools/keyboard_listener_event");
 inline const QString usbHidMethod = QStringLiteral("senvo_native_tools/usb_hid_method");
 inline const QString usbHidConnection = QStringLiteral("senvo_native_tools/usb_hid_connection");
 inline const QString usbHidReport = QStringLiteral("senvo_native_tools/usb_hid_report");
@@ -29,7 +31,9 @@ inline const QString usbHidEvent = QStringLiteral("senvo_native_tools/usb_hid_ev
 class NativeError : public std::runtime_error {
 public:
     NativeError(QString code, const QString& message, QVariant details = {})
-        : std::runtime_error(message.toStdString()), code_(std::move(code)), details_(std::move(details)) {}
+        : std::runtime_error(message.toStdString())
+        , code_(std::move(code))
+        , details_(std::move(details)) {}
     const QString& code() const { return code_; }
     QString message() const { return QString::fromStdString(what()); }
     const QVariant& details() const { return details_; }
@@ -51,8 +55,8 @@ struct NativeEventSink {
 class NativeMessenger {
 public:
     virtual ~NativeMessenger() = default;
-    [[nodiscard]] virtual QCoro::Task<QVariant> invokeMethod(const QString& channel, const QString& method,
-                                                             const QVariant& arguments) = 0;
+    [[nodiscard]] virtual QCoro::Task<QVariant>
+    invokeMethod(const QString& channel, const QString& method, const QVariant& arguments) = 0;
     virtual larko::Subscription listenEvents(const QString& channel, const QVariant& arguments,
                                              NativeEventSink sink) = 0;
 };

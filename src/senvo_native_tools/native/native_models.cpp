@@ -12,7 +12,9 @@ QString toString(KeyCodeEventType type) {
 }
 
 QString KeyCodeEvent::toString() const {
-    return QStringLiteral("KeyCodeEvent(keyCode: %1, type: %2)").arg(keyCode).arg(senvo::toString(type));
+    return QStringLiteral("KeyCodeEvent(keyCode: %1, type: %2)")
+        .arg(keyCode)
+        .arg(senvo::toString(type));
 }
 
 QString bracketList(const QList<int>& values) {

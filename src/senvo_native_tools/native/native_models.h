@@ -27,8 +27,8 @@ struct KeyCodeEvent {
 struct UsbHidDeviceInfo {
     int vendorId = 0;
     int productId = 0;
-    std::optional<int> versionNumber, hidVersionNumber, countryCode, maxInputReportSize, maxOutputReportSize,
-        maxFeatureReportSize, primaryUsagePage, primaryUsage, locationId;
+    std::optional<int> versionNumber, hidVersionNumber, countryCode, maxInputReportSize,
+        maxOutputReportSize, maxFeatureReportSize, primaryUsagePage, primaryUsage, locationId;
     std::optional<QString> manufacturer, product, serialNumber, transport, devicePath;
     std::optional<bool> isOpen;
 
@@ -55,8 +55,8 @@ struct UsbHidKeyEvent {
     int value = 0;
     std::optional<qint64> timestamp;
     std::optional<UsbHidElementType> elementType;
-    std::optional<int> logicalMinimum, logicalMaximum, physicalMinimum, physicalMaximum, unit, unitExponent,
-        reportSize, reportCount;
+    std::optional<int> logicalMinimum, logicalMaximum, physicalMinimum, physicalMaximum, unit,
+        unitExponent, reportSize, reportCount;
     std::optional<bool> isRelative, isWrapping, isLinear;
 
     static UsbHidKeyEvent fromMap(const QVariant& payload);

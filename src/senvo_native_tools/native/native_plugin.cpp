@@ -29,8 +29,11 @@ QVariantList toCodecList(const std::vector<UsbHidDeviceInfo>& devices) {
 
 } // namespace
 
-SenvoNativePlugin::SenvoNativePlugin(TextPaster* paster, KeyboardHook* keyboardHook, HidBackend* hid)
-    : paster_(paster), keyboardHook_(keyboardHook), hid_(hid) {}
+SenvoNativePlugin::SenvoNativePlugin(TextPaster* paster, KeyboardHook* keyboardHook,
+                                     HidBackend* hid)
+    : paster_(paster)
+    , keyboardHook_(keyboardHook)
+    , hid_(hid) {}
 
 SenvoNativePlugin::~SenvoNativePlugin() {
     if (keySink_ && keyboardHook_)
@@ -39,7 +42,8 @@ SenvoNativePlugin::~SenvoNativePlugin() {
 
 HidBackend& SenvoNativePlugin::hid(const QString& what) const {
     if (!hid_)
-        throw NativeError(QString::fromUtf8("unavailable"), QString::fromUtf8("USB HID is not available: ") + what);
+        throw NativeError(QString::fromUtf8("unavailable"),
+                          QString::fromUtf8("USB HID is not available: ") + what);
     return *hid_;
 }
 
@@ -53,10 +57,12 @@ QCoro::Task<QVariant> SenvoNativePlugin::invokeMethod(const QString& channel, co
             throw badArguments(e);
         }
         if (!paster_)
-            throw NativeError(QString::fromUtf8("unavailable"), QString::fromUtf8("Pasting is not available"));
+            throw NativeError(QString::fromUtf8("unavailable"),
+                              QString::fromUtf8("Pasting is not available"));
         co_return co_await paster_->paste(text);
     }
-    if (channel == NativeChannel::keyboardListenerMethod && method == QLatin1String("clearHotkeyListeners")) {
+    if (channel == NativeChannel::keyboardListenerMethod &&
+        method == QLatin1String("clearHotkeyListeners")) {
         // Done before anything else can run, so a listen that follows the clear stays open.
         if (keySink_ && keyboardHook_)
             keyboardHook_->stop();
@@ -84,7 +90,8 @@ QCoro::Task<QVariant> SenvoNativePlugin::invokeMethod(const QString& channel, co
                       QString::fromUtf8("No method %1 on channel %2").arg(method, channel));
 }
 
-larko::Subscription SenvoNativePlugin::listenEvents(const QString& channel, const QVariant& arguments,
+larko::Subscription SenvoNativePlugin::listenEvents(const QString& channel,
+                                                    const QVariant& arguments,
                                                     NativeEventSink sink) {
     try {
         if (channel == NativeChannel::keyboardListenerEvent)
@@ -92,7 +99,8 @@ larko::Subscription SenvoNativePlugin::listenEvents(const QString& channel, cons
         if (channel == NativeChannel::usbHidConnection || channel == NativeChannel::usbHidReport ||
             channel == NativeChannel::usbHidEvent)
             return listenHid(channel, arguments, std::move(sink));
-        throw NativeError(QString::fromUtf8("not_implemented"), QString::fromUtf8("No event channel ") + channel);
+        throw NativeError(QString::fromUtf8("not_implemented"),
+                          QString::fromUtf8("No event channel ") + channel);
     } catch (...) {
         if (sink.onError)
             sink.onError(std::current_exception());
@@ -113,15 +121,17 @@ larko::Subscription SenvoNativePlugin::listenKeys(const QVariant& arguments, Nat
         throw badArguments(e);
     }
     if (!keyboardHook_)
-        throw NativeError(QString::fromUtf8("unavailable"), QString::fromUtf8("The keyboard hook is not available"));
+        throw NativeError(QString::fromUtf8("unavailable"),
+                          QString::fromUtf8("The keyboard hook is not available"));
 
     auto current = std::make_shared<NativeEventSink>(std::move(sink));
     keyboardHook_->start(codes, [current](KeyCodeEvent event) {
         if (current->onEvent)
-            current->onEvent(QVariantMap{
-                {QString::fromUtf8("keyCode"), event.keyCode},
-                {QString::fromUtf8("status"),
-                 event.type == KeyCodeEventType::down ? QString::fromUtf8("down") : QString::fromUtf8("up")}});
+            current->onEvent(
+                QVariantMap{{QString::fromUtf8("keyCode"), event.keyCode},
+                            {QString::fromUtf8("status"), event.type == KeyCodeEventType::down
+                                                              ? QString::fromUtf8("down")
+                                                              : QString::fromUtf8("up")}});
     });
     keySink_ = current;
     std::weak_ptr<NativeEventSink> weak = current;
@@ -154,7 +164,9 @@ larko::Subscription SenvoNativePlugin::listenHid(const QString& channel, const Q
     if (channel == NativeChannel::usbHidEvent) {
         // hidapi hands out raw reports only; element events would need the report descriptor
         // parsed per device. The stream stays open and quiet.
-        larko::logLine(QString::fromUtf8("HID element events are not available for %1:%2").arg(vendorId).arg(productId));
+        larko::logLine(QString::fromUtf8("HID element events are not available for %1:%2")
+                           .arg(vendorId)
+                           .arg(productId));
         return larko::Subscription([] {});
     }
     return backend.readReports(
@@ -165,7 +177,8 @@ larko::Subscription SenvoNativePlugin::listenHid(const QString& channel, const Q
         },
         [sink](const QString& message) {
             if (sink.onError)
-                sink.onError(std::make_exception_ptr(NativeError(QString::fromUtf8("hid_read_failed"), message)));
+                sink.onError(std::make_exception_ptr(
+                    NativeError(QString::fromUtf8("hid_read_failed"), message)));
         });
 }
 

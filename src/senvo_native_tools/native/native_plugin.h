@@ -23,7 +23,8 @@ public:
 
 private:
     larko::Subscription listenKeys(const QVariant& arguments, NativeEventSink sink);
-    larko::Subscription listenHid(const QString& channel, const QVariant& arguments, NativeEventSink sink);
+    larko::Subscription listenHid(const QString& channel, const QVariant& arguments,
+                                  NativeEventSink sink);
     HidBackend& hid(const QString& what) const;
 
     TextPaster* paster_;

@@ -14,8 +14,10 @@ class OneAtATime {
 public:
     class Turn {
     public:
-        explicit Turn(bool* busy) : busy_(busy) {}
-        Turn(Turn&& other) noexcept : busy_(std::exchange(other.busy_, nullptr)) {}
+        explicit Turn(bool* busy)
+            : busy_(busy) {}
+        Turn(Turn&& other) noexcept
+            : busy_(std::exchange(other.busy_, nullptr)) {}
         Turn(const Turn&) = delete;
         Turn& operator=(Turn&&) = delete;
         ~Turn() {

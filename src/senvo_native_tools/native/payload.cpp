@@ -6,8 +6,14 @@ namespace senvo::payload {
 
 bool isInteger(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
         return true;
     default:
         return false;
@@ -38,7 +44,8 @@ QList<int> toByteValues(const QVariant& v, const std::string& what) {
     return bytes;
 }
 
-Fields::Fields(const QVariant& payload, std::string what) : what_(std::move(what)) {
+Fields::Fields(const QVariant& payload, std::string what)
+    : what_(std::move(what)) {
     if (payload.typeId() != QMetaType::QVariantMap)
         throw std::runtime_error(what_ + " payload is not a map");
     map_ = payload.toMap();

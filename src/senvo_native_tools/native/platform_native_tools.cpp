@@ -40,7 +40,9 @@ std::unique_ptr<KeyboardHook> createKeyboardHook() {
 #ifdef _WIN32
     return std::make_unique<Win32KeyboardHookAdapter>();
 #else
-    return QGuiApplication::platformName() == QLatin1String("xcb") ? std::make_unique<X11KeyboardHook>() : nullptr;
+    return QGuiApplication::platformName() == QLatin1String("xcb")
+               ? std::make_unique<X11KeyboardHook>()
+               : nullptr;
 #endif
 }
 
@@ -56,8 +58,12 @@ std::unique_ptr<HidBackend> createHid() {
 } // namespace
 
 PlatformNativeTools::PlatformNativeTools()
-    : paster_(createPaster()), keyboardHook_(createKeyboardHook()), hid_(createHid()),
-      plugin_(paster_.get(), keyboardHook_.get(), hid_.get()), platform_(plugin_), tools_(platform_) {}
+    : paster_(createPaster())
+    , keyboardHook_(createKeyboardHook())
+    , hid_(createHid())
+    , plugin_(paster_.get(), keyboardHook_.get(), hid_.get())
+    , platform_(plugin_)
+    , tools_(platform_) {}
 
 PlatformNativeTools::~PlatformNativeTools() = default;
 

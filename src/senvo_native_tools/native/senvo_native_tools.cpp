@@ -12,7 +12,8 @@ namespace {
 
 // A stream whose native listener opens with the first listener and ends with the last one.
 // Payloads that cannot be decoded become errors on the stream, which stays open.
-template <typename T, typename Open, typename Decode> larko::Stream<T> decodedStream(Open open, Decode decode) {
+template <typename T, typename Open, typename Decode>
+larko::Stream<T> decodedStream(Open open, Decode decode) {
     struct Relay {
         larko::StreamController<T> controller;
         larko::Subscription upstream;
@@ -23,25 +24,25 @@ template <typename T, typename Open, typename Decode> larko::Stream<T> decodedSt
     // callbacks only refer to it weakly, so nothing outlives that end.
     relay->controller.setOnListen([relay, open, decode] {
         std::weak_ptr<Relay> self = relay;
-        relay->upstream = open(NativeEventSink{
-            [self, decode](const QVariant& payload) {
-                const auto r = self.lock();
-                if (!r || r->controller.isClosed())
-                    return;
-                try {
-                    r->controller.add(decode(payload));
-                } catch (const std::runtime_error&) {
-                    r->controller.addError(std::current_exception());
-                }
-            },
-            [self](std::exception_ptr error) {
-                if (const auto r = self.lock(); r && !r->controller.isClosed())
-                    r->controller.addError(error);
-            },
-            [self] {
-                if (const auto r = self.lock())
-                    r->controller.close();
-            }});
+        relay->upstream =
+            open(NativeEventSink{[self, decode](const QVariant& payload) {
+                                     const auto r = self.lock();
+                                     if (!r || r->controller.isClosed())
+                                         return;
+                                     try {
+                                         r->controller.add(decode(payload));
+                                     } catch (const std::runtime_error&) {
+                                         r->controller.addError(std::current_exception());
+                                     }
+                                 },
+                                 [self](std::exception_ptr error) {
+                                     if (const auto r = self.lock(); r && !r->controller.isClosed())
+                                         r->controller.addError(error);
+                                 },
+                                 [self] {
+                                     if (const auto r = self.lock())
+                                         r->controller.close();
+                                 }});
     });
     relay->controller.setOnCancel([weak] {
         if (const auto r = weak.lock()) {
@@ -71,7 +72,9 @@ larko::Stream<KeyCodeEvent> HotkeyService::listen(const QList<int>& keyCodes) {
     larko::logLine(QStringLiteral("Listening for hotkeys: ") + bracketList(keyCodes));
     auto& platform = platform_;
     return decodedStream<KeyCodeEvent>(
-        [&platform, keyCodes](NativeEventSink sink) { return platform.listenKeyEvents(keyCodes, std::move(sink)); },
+        [&platform, keyCodes](NativeEventSink sink) {
+            return platform.listenKeyEvents(keyCodes, std::move(sink));
+        },
         decodeKeyCodeEvent);
 }
 
@@ -86,7 +89,9 @@ QCoro::Task<std::vector<UsbHidDeviceInfo>> UsbHidService::listDevices() {
 larko::Stream<std::vector<UsbHidDeviceInfo>> UsbHidService::watchDevices() {
     auto& platform = platform_;
     return decodedStream<std::vector<UsbHidDeviceInfo>>(
-        [&platform](NativeEventSink sink) { return platform.listenDeviceConnections(std::move(sink)); },
+        [&platform](NativeEventSink sink) {
+            return platform.listenDeviceConnections(std::move(sink));
+        },
         decodeDeviceList);
 }
 
@@ -109,7 +114,8 @@ larko::Stream<UsbHidKeyEvent> UsbHidService::listen(int vendorId, int productId)
 }
 
 QCoro::Task<bool> UsbHidService::sendData(const QByteArray& data) {
-    co_return answeredTrue(co_await platform_.sendData(sendVendorId, sendProductId, sendInterfaceNumber, data));
+    co_return answeredTrue(
+        co_await platform_.sendData(sendVendorId, sendProductId, sendInterfaceNumber, data));
 }
 
 } // namespace senvo

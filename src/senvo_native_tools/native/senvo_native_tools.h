@@ -12,7 +12,8 @@ namespace senvo {
 // Pastes text into the application that has the keyboard focus.
 class AutoPasteService {
 public:
-    explicit AutoPasteService(SenvoNativeToolsPlatform& platform) : platform_(platform) {}
+    explicit AutoPasteService(SenvoNativeToolsPlatform& platform)
+        : platform_(platform) {}
     // True when the text was pasted; a missing answer counts as false.
     [[nodiscard]] QCoro::Task<bool> text(const QString& text);
 
@@ -23,7 +24,8 @@ private:
 // The system-wide keyboard hook.
 class HotkeyService {
 public:
-    explicit HotkeyService(SenvoNativeToolsPlatform& platform) : platform_(platform) {}
+    explicit HotkeyService(SenvoNativeToolsPlatform& platform)
+        : platform_(platform) {}
     // Key changes of the given Windows virtual-key codes. The native listener opens with the
     // first listener of the returned stream and ends when the last one cancels.
     larko::Stream<KeyCodeEvent> listen(const QList<int>& keyCodes);
@@ -41,7 +43,8 @@ public:
     static constexpr int sendProductId = 3100;
     static constexpr int sendInterfaceNumber = 4;
 
-    explicit UsbHidService(SenvoNativeToolsPlatform& platform) : platform_(platform) {}
+    explicit UsbHidService(SenvoNativeToolsPlatform& platform)
+        : platform_(platform) {}
     [[nodiscard]] QCoro::Task<std::vector<UsbHidDeviceInfo>> listDevices();
     larko::Stream<std::vector<UsbHidDeviceInfo>> watchDevices();
     larko::Stream<UsbHidReportEvent> listenReports(int vendorId, int productId);
@@ -56,7 +59,9 @@ private:
 class SenvoNativeTools {
 public:
     explicit SenvoNativeTools(SenvoNativeToolsPlatform& platform)
-        : autoPaste_(platform), hotkeys_(platform), usbHid_(platform) {}
+        : autoPaste_(platform)
+        , hotkeys_(platform)
+        , usbHid_(platform) {}
     AutoPasteService& autoPaste() { return autoPaste_; }
     HotkeyService& hotkeys() { return hotkeys_; }
     UsbHidService& usbHid() { return usbHid_; }

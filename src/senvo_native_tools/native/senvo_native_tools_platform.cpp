@@ -12,45 +12,54 @@ QCoro::Task<QVariant> MethodChannelSenvoNativeTools::autoPasteText(const QString
     // Built outside the co_await: g++ 12 cannot hold an initializer list across a suspension.
     QVariantMap arguments;
     arguments.insert(QString::fromUtf8("text"), text);
-    co_return co_await messenger_.invokeMethod(NativeChannel::autoPaste, QString::fromUtf8("autoPasteText"), arguments);
+    co_return co_await messenger_.invokeMethod(NativeChannel::autoPaste,
+                                               QString::fromUtf8("autoPasteText"), arguments);
 }
 
 QCoro::Task<> MethodChannelSenvoNativeTools::clearHotkeyListeners() {
-    co_await messenger_.invokeMethod(NativeChannel::keyboardListenerMethod, QString::fromUtf8("clearHotkeyListeners"),
-                                     QVariant());
+    co_await messenger_.invokeMethod(NativeChannel::keyboardListenerMethod,
+                                     QString::fromUtf8("clearHotkeyListeners"), QVariant());
 }
 
-larko::Subscription MethodChannelSenvoNativeTools::listenKeyEvents(const QList<int>& keyCodes, NativeEventSink sink) {
+larko::Subscription MethodChannelSenvoNativeTools::listenKeyEvents(const QList<int>& keyCodes,
+                                                                   NativeEventSink sink) {
     QVariantList codes;
     for (int code : keyCodes)
         codes << code;
     return messenger_.listenEvents(NativeChannel::keyboardListenerEvent,
-                                   QVariantMap{{QString::fromUtf8("keyCodes"), codes}}, std::move(sink));
+                                   QVariantMap{{QString::fromUtf8("keyCodes"), codes}},
+                                   std::move(sink));
 }
 
 QCoro::Task<QVariant> MethodChannelSenvoNativeTools::listDevices() {
-    co_return co_await messenger_.invokeMethod(NativeChannel::usbHidMethod, QString::fromUtf8("listDevices"), QVariant());
+    co_return co_await messenger_.invokeMethod(NativeChannel::usbHidMethod,
+                                               QString::fromUtf8("listDevices"), QVariant());
 }
 
-QCoro::Task<QVariant> MethodChannelSenvoNativeTools::sendData(int vendorId, int productId, int interfaceNumber,
+QCoro::Task<QVariant> MethodChannelSenvoNativeTools::sendData(int vendorId, int productId,
+                                                              int interfaceNumber,
                                                               const QByteArray& data) {
     auto arguments = deviceArguments(vendorId, productId);
     arguments.insert(QString::fromUtf8("interfaceNumber"), interfaceNumber);
     arguments.insert(QString::fromUtf8("data"), data);
-    co_return co_await messenger_.invokeMethod(NativeChannel::usbHidMethod, QString::fromUtf8("sendData"), arguments);
+    co_return co_await messenger_.invokeMethod(NativeChannel::usbHidMethod,
+                                               QString::fromUtf8("sendData"), arguments);
 }
 
 larko::Subscription MethodChannelSenvoNativeTools::listenDeviceConnections(NativeEventSink sink) {
     return messenger_.listenEvents(NativeChannel::usbHidConnection, QVariant(), std::move(sink));
 }
 
-larko::Subscription MethodChannelSenvoNativeTools::listenReports(int vendorId, int productId, NativeEventSink sink) {
-    return messenger_.listenEvents(NativeChannel::usbHidReport, deviceArguments(vendorId, productId), std::move(sink));
+larko::Subscription MethodChannelSenvoNativeTools::listenReports(int vendorId, int productId,
+                                                                 NativeEventSink sink) {
+    return messenger_.listenEvents(NativeChannel::usbHidReport,
+                                   deviceArguments(vendorId, productId), std::move(sink));
 }
 
 larko::Subscription MethodChannelSenvoNativeTools::listenElementEvents(int vendorId, int productId,
                                                                        NativeEventSink sink) {
-    return messenger_.listenEvents(NativeChannel::usbHidEvent, deviceArguments(vendorId, productId), std::move(sink));
+    return messenger_.listenEvents(NativeChannel::usbHidEvent, deviceArguments(vendorId, productId),
+                                   std::move(sink));
 }
 
 } // namespace senvo

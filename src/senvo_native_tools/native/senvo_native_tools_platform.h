@@ -17,20 +17,24 @@ public:
     // The answer as sent: a boolean, or null when the native side answered with nothing.
     [[nodiscard]] virtual QCoro::Task<QVariant> autoPasteText(const QString& text) = 0;
     [[nodiscard]] virtual QCoro::Task<> clearHotkeyListeners() = 0;
-    virtual larko::Subscription listenKeyEvents(const QList<int>& keyCodes, NativeEventSink sink) = 0;
+    virtual larko::Subscription listenKeyEvents(const QList<int>& keyCodes,
+                                                NativeEventSink sink) = 0;
 
     [[nodiscard]] virtual QCoro::Task<QVariant> listDevices() = 0;
-    [[nodiscard]] virtual QCoro::Task<QVariant> sendData(int vendorId, int productId, int interfaceNumber,
-                                                         const QByteArray& data) = 0;
+    [[nodiscard]] virtual QCoro::Task<QVariant>
+    sendData(int vendorId, int productId, int interfaceNumber, const QByteArray& data) = 0;
     virtual larko::Subscription listenDeviceConnections(NativeEventSink sink) = 0;
-    virtual larko::Subscription listenReports(int vendorId, int productId, NativeEventSink sink) = 0;
-    virtual larko::Subscription listenElementEvents(int vendorId, int productId, NativeEventSink sink) = 0;
+    virtual larko::Subscription listenReports(int vendorId, int productId,
+                                              NativeEventSink sink) = 0;
+    virtual larko::Subscription listenElementEvents(int vendorId, int productId,
+                                                    NativeEventSink sink) = 0;
 };
 
 // The default platform: every call goes over the named channels of the native side.
 class MethodChannelSenvoNativeTools final : public SenvoNativeToolsPlatform {
 public:
-    explicit MethodChannelSenvoNativeTools(NativeMessenger& messenger) : messenger_(messenger) {}
+    explicit MethodChannelSenvoNativeTools(NativeMessenger& messenger)
+        : messenger_(messenger) {}
 
     [[nodiscard]] QCoro::Task<QVariant> autoPasteText(const QString& text) override;
     [[nodiscard]] QCoro::Task<> clearHotkeyListeners() override;
@@ -40,7 +44,8 @@ public:
                                                  const QByteArray& data) override;
     larko::Subscription listenDeviceConnections(NativeEventSink sink) override;
     larko::Subscription listenReports(int vendorId, int productId, NativeEventSink sink) override;
-    larko::Subscription listenElementEvents(int vendorId, int productId, NativeEventSink sink) override;
+    larko::Subscription listenElementEvents(int vendorId, int productId,
+                                            NativeEventSink sink) override;
 
 private:
     NativeMessenger& messenger_;

@@ -26,11 +26,15 @@ win32::WindowOperations operations() {
 void Win32KeyboardHookAdapter::start(const QList<int>& keyCodes, Callback callback) {
     callback_ = std::move(callback);
     const unsigned generation = ++generation_;
-    hook_.start(std::vector<int>(keyCodes.begin(), keyCodes.end()), [this, generation](int virtualKey, bool down) {
-        QMetaObject::invokeMethod(this, [this, generation, virtualKey, down] {
-            if (generation == generation_ && callback_)
-                callback_({virtualKey, down ? KeyCodeEventType::down : KeyCodeEventType::up});
-        }, Qt::QueuedConnection);
+    hook_.start(std::vector<int>(keyCodes.begin(), keyCodes.end()), [this, generation](
+                                                                        int virtualKey, bool down) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, virtualKey, down] {
+                if (generation == generation_ && callback_)
+                    callback_({virtualKey, down ? KeyCodeEventType::down : KeyCodeEventType::up});
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -44,17 +48,30 @@ QCoro::Task<bool> Win32TextPasterAdapter::paste(const QString& requested) {
     const std::wstring text = requested.toStdWString();
     const auto turn = co_await turns_.waitForTurn();
     // Log lines of the paste thread reach the log from there; logLine is thread-safe.
-    co_return co_await QtConcurrent::run([text] { return win32::pasteText(text, win32::PasteTiming{}, logStd); });
+    co_return co_await QtConcurrent::run(
+        [text] { return win32::pasteText(text, win32::PasteTiming{}, logStd); });
 }
 
-void Win32DesktopWindowUtils::initialize() { operations().initialize(); }
-void Win32DesktopWindowUtils::resize(double width, double height) { operations().resize(width, height); }
-void Win32DesktopWindowUtils::setWindowFloating(bool on) { operations().setWindowFloating(on); }
+void Win32DesktopWindowUtils::initialize() {
+    operations().initialize();
+}
+void Win32DesktopWindowUtils::resize(double width, double height) {
+    operations().resize(width, height);
+}
+void Win32DesktopWindowUtils::setWindowFloating(bool on) {
+    operations().setWindowFloating(on);
+}
 void Win32DesktopWindowUtils::setBrightness(larko::Brightness brightness) {
     operations().setBrightness(brightness == larko::Brightness::dark);
 }
-void Win32DesktopWindowUtils::enableWindowDrag() { operations().enableWindowDrag(); }
-void Win32DesktopWindowUtils::minimize() { operations().minimize(); }
-void Win32DesktopWindowUtils::close() { operations().close(); }
+void Win32DesktopWindowUtils::enableWindowDrag() {
+    operations().enableWindowDrag();
+}
+void Win32DesktopWindowUtils::minimize() {
+    operations().minimize();
+}
+void Win32DesktopWindowUtils::close() {
+    operations().close();
+}
 
 } // namespace senvo

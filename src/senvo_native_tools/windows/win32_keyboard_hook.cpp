@@ -67,10 +67,11 @@ void KeyboardHook::run(std::promise<void>& installed) {
     PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
     threadId_ = GetCurrentThreadId();
     hookThreadId = threadId_;
-    HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, lowLevelKeyboardProc, GetModuleHandleW(nullptr), 0);
+    HHOOK hook =
+        SetWindowsHookExW(WH_KEYBOARD_LL, lowLevelKeyboardProc, GetModuleHandleW(nullptr), 0);
     if (!hook) {
-        installed.set_exception(std::make_exception_ptr(
-            std::runtime_error("Cannot install the keyboard hook: error " + std::to_string(GetLastError()))));
+        installed.set_exception(std::make_exception_ptr(std::runtime_error(
+            "Cannot install the keyboard hook: error " + std::to_string(GetLastError()))));
         return;
     }
     installed.set_value();

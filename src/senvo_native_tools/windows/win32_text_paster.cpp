@@ -39,7 +39,8 @@ HGLOBAL globalCopy(const void* data, size_t size) {
 
 void renderText(Owner& owner) {
     const size_t bytes = (owner.text.size() + 1) * sizeof(wchar_t);
-    if (HGLOBAL memory = globalCopy(owner.text.c_str(), bytes); memory && !SetClipboardData(CF_UNICODETEXT, memory))
+    if (HGLOBAL memory = globalCopy(owner.text.c_str(), bytes);
+        memory && !SetClipboardData(CF_UNICODETEXT, memory))
         GlobalFree(memory);
     if (owner.keystrokeSent) { // a clipboard viewer's read before the keystroke is no paste
         owner.fetched = true;
@@ -90,8 +91,14 @@ bool isHandleFormat(UINT format) {
     // GDI handles, not memory: they cannot be copied byte for byte. Windows derives CF_BITMAP
     // from CF_DIB again on restore.
     switch (format) {
-    case CF_BITMAP: case CF_METAFILEPICT: case CF_PALETTE: case CF_ENHMETAFILE: case CF_OWNERDISPLAY:
-    case CF_DSPBITMAP: case CF_DSPMETAFILEPICT: case CF_DSPENHMETAFILE:
+    case CF_BITMAP:
+    case CF_METAFILEPICT:
+    case CF_PALETTE:
+    case CF_ENHMETAFILE:
+    case CF_OWNERDISPLAY:
+    case CF_DSPBITMAP:
+    case CF_DSPMETAFILEPICT:
+    case CF_DSPENHMETAFILE:
         return true;
     default:
         return false;
@@ -110,14 +117,16 @@ std::vector<SavedFormat> saveClipboard() {
         const void* bytes = GlobalLock(data);
         if (!bytes)
             continue;
-        saved.push_back({format, std::vector<char>(static_cast<const char*>(bytes), static_cast<const char*>(bytes) + size)});
+        saved.push_back({format, std::vector<char>(static_cast<const char*>(bytes),
+                                                   static_cast<const char*>(bytes) + size)});
         GlobalUnlock(data);
     }
     return saved;
 }
 
 std::vector<WORD> heldModifiers() {
-    static const WORD modifiers[] = {VK_LWIN, VK_RWIN, VK_LCONTROL, VK_RCONTROL, VK_LSHIFT, VK_RSHIFT, VK_LMENU, VK_RMENU};
+    static const WORD modifiers[] = {VK_LWIN,   VK_RWIN,   VK_LCONTROL, VK_RCONTROL,
+                                     VK_LSHIFT, VK_RSHIFT, VK_LMENU,    VK_RMENU};
     std::vector<WORD> held;
     for (WORD key : modifiers)
         if (GetAsyncKeyState(key) & 0x8000)
@@ -143,7 +152,8 @@ struct Window {
 
 } // namespace
 
-bool pasteText(const std::wstring& text, const PasteTiming& timing, const std::function<void(const std::string&)>& log) {
+bool pasteText(const std::wstring& text, const PasteTiming& timing,
+               const std::function<void(const std::string&)>& log) {
     static const wchar_t* className = L"SenvoClipboardOwner";
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = ownerProc;
@@ -152,9 +162,11 @@ bool pasteText(const std::wstring& text, const PasteTiming& timing, const std::f
     RegisterClassW(&windowClass); // fails harmlessly when already registered
 
     Owner owner{text};
-    Window window{CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr)};
+    Window window{CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  windowClass.hInstance, nullptr)};
     if (!window.handle)
-        throw std::runtime_error("Cannot create the clipboard window: error " + std::to_string(GetLastError()));
+        throw std::runtime_error("Cannot create the clipboard window: error " +
+                                 std::to_string(GetLastError()));
     SetWindowLongPtrW(window.handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&owner));
 
     if (!openClipboard(window.handle, timing.clipboardBusyWait))
@@ -178,22 +190,26 @@ bool pasteText(const std::wstring& text, const PasteTiming& timing, const std::f
         for (WORD key : held)
             inputs.push_back(keyInput(key, false));
     }
-    for (auto [key, down] : {std::pair<WORD, bool>{VK_CONTROL, true}, {'V', true}, {'V', false}, {VK_CONTROL, false}})
+    for (auto [key, down] :
+         {std::pair<WORD, bool>{VK_CONTROL, true}, {'V', true}, {'V', false}, {VK_CONTROL, false}})
         inputs.push_back(keyInput(key, down));
     owner.keystrokeSent = true;
     if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
         log("SendInput was blocked: error " + std::to_string(GetLastError()));
 
     const auto graceUntil = Clock::now() + timing.fetchGrace;
-    while (Clock::now() < graceUntil && !(owner.fetched && Clock::now() - owner.lastFetch >= timing.settleAfterFetch))
+    while (Clock::now() < graceUntil &&
+           !(owner.fetched && Clock::now() - owner.lastFetch >= timing.settleAfterFetch))
         pump(std::chrono::milliseconds(5));
     if (!owner.fetched)
         log("The focused application did not fetch the pasted text");
 
     // Someone who copied something meanwhile keeps it.
-    if (GetClipboardOwner() == window.handle && openClipboard(window.handle, timing.clipboardBusyWait)) {
+    if (GetClipboardOwner() == window.handle &&
+        openClipboard(window.handle, timing.clipboardBusyWait)) {
         EmptyClipboard();
-        owner.restored = true; // some systems still ask the owner to render everything on its way out
+        owner.restored =
+            true; // some systems still ask the owner to render everything on its way out
         for (const auto& format : saved)
             if (HGLOBAL memory = globalCopy(format.bytes.data(), format.bytes.size());
                 memory && !SetClipboardData(format.format, memory))

@@ -20,6 +20,7 @@ struct PasteTiming {
 // text was fetched or the grace period passed. Blocks; runs on any thread, which it uses for a
 // hidden clipboard window of its own. True once the application fetched the text; throws
 // std::runtime_error when the clipboard or the input cannot be used.
-bool pasteText(const std::wstring& text, const PasteTiming& timing, const std::function<void(const std::string&)>& log);
+bool pasteText(const std::wstring& text, const PasteTiming& timing,
+               const std::function<void(const std::string&)>& log);
 
 } // namespace senvo::win32

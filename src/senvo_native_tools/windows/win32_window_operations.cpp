@@ -2,7 +2,9 @@
 
 #include "desktop_window_utils/scale_ratio.h"
 
+// windows.h goes first: the other Win32 headers rely on its definitions.
 #include <windows.h>
+
 #include <dwmapi.h>
 
 #include <cstdio>
@@ -26,8 +28,8 @@ HWND activeWindow(const LogLine& log, const char* missingLine) {
 // GetDpiForWindow exists from Windows 10 1607 on: look it up instead of failing to start.
 UINT dpiForWindow(HWND window) {
     using Fn = UINT(WINAPI*)(HWND);
-    static const auto fn =
-        reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    static const auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
     return fn ? fn(window) : 0;
 }
 
@@ -44,7 +46,8 @@ UINT deviceContextDpi(HWND window) {
 
 std::string darkModeFailureLine(long hresult) {
     char hex[16];
-    std::snprintf(hex, sizeof hex, "%lx", static_cast<unsigned long>(static_cast<unsigned int>(hresult)));
+    std::snprintf(hex, sizeof hex, "%lx",
+                  static_cast<unsigned long>(static_cast<unsigned int>(hresult)));
     return std::string("DwmSetWindowAttribute(DARK_MODE) failed: HRESULT=0x") + hex;
 }
 
@@ -62,10 +65,11 @@ void WindowOperations::resize(double width, double height) const {
     HWND window = activeWindow(log_, "No active window found to resize.");
     if (!window)
         return;
-    const double ratio = windowScaleRatio([window] { return static_cast<double>(dpiForWindow(window)); },
-                                          [window] { return static_cast<double>(deviceContextDpi(window)); }, log_);
-    if (!SetWindowPos(window, nullptr, 0, 0, scaledLength(width, ratio), scaledLength(height, ratio),
-                      SWP_NOMOVE | SWP_NOZORDER))
+    const double ratio =
+        windowScaleRatio([window] { return static_cast<double>(dpiForWindow(window)); },
+                         [window] { return static_cast<double>(deviceContextDpi(window)); }, log_);
+    if (!SetWindowPos(window, nullptr, 0, 0, scaledLength(width, ratio),
+                      scaledLength(height, ratio), SWP_NOMOVE | SWP_NOZORDER))
         log_("Failed to resize window: " + std::to_string(GetLastError()));
 }
 
@@ -85,11 +89,13 @@ void WindowOperations::setBrightness(bool dark) const {
     if (!window)
         return;
     const BOOL value = dark ? TRUE : FALSE;
-    const HRESULT result = DwmSetWindowAttribute(window, immersiveDarkModeAttribute, &value, sizeof value);
+    const HRESULT result =
+        DwmSetWindowAttribute(window, immersiveDarkModeAttribute, &value, sizeof value);
     if (FAILED(result))
         log_(darkModeFailureLine(result));
     // The frame is redrawn in its new brightness even when the attribute was refused.
-    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void WindowOperations::enableWindowDrag() const {

@@ -12,7 +12,8 @@ using LogLine = std::function<void(const std::string&)>;
 // write a log line and return.
 class WindowOperations {
 public:
-    explicit WindowOperations(LogLine log) : log_(std::move(log)) {}
+    explicit WindowOperations(LogLine log)
+        : log_(std::move(log)) {}
 
     void initialize() const;
     void resize(double width, double height) const;

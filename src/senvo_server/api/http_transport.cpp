@@ -38,7 +38,8 @@ QString loggableUrl(const QUrl& url) {
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
 }
 
-[[nodiscard]] QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager& network, HttpRequest request) {
+[[nodiscard]] QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager& network,
+                                                        HttpRequest request) {
     QNetworkRequest wire(request.url);
     for (const auto& [name, value] : request.headers)
         wire.setRawHeader(name, value);
@@ -50,11 +51,12 @@ QString loggableUrl(const QUrl& url) {
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
-        throw std::runtime_error(("Request to " + loggableUrl(request.url) + " failed: " + reply->errorString())
-                                     .toStdString());
-    co_return HttpResponse{status.toInt(),
-                           reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
-                           reply->readAll()};
+        throw std::runtime_error(
+            ("Request to " + loggableUrl(request.url) + " failed: " + reply->errorString())
+                .toStdString());
+    co_return HttpResponse{
+        status.toInt(), reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
+        reply->readAll()};
 }
 
 } // namespace senvo

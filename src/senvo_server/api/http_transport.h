@@ -33,7 +33,8 @@ struct HttpResponse {
 
 // Sends the request once: no time-out, no retry. Fails only when no answer arrives (connection
 // refused or dropped, TLS failure); a status outside 200-299 is an answer, not a failure.
-[[nodiscard]] QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager& network, HttpRequest request);
+[[nodiscard]] QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager& network,
+                                                        HttpRequest request);
 
 // The URL for log lines: no query, no user info.
 QString loggableUrl(const QUrl& url);

@@ -68,8 +68,9 @@ public:
             if (value.is_object()) {
                 const auto it = generatedMapping_.find(typeid(T));
                 if (it == generatedMapping_.end())
-                    throw std::runtime_error("Could not find factory for type " + resultTypeName<T>() +
-                                             ". Register the reader of " + resultTypeName<T>() +
+                    throw std::runtime_error("Could not find factory for type " +
+                                             resultTypeName<T>() + ". Register the reader of " +
+                                             resultTypeName<T>() +
                                              " in generatedMapping before decoding it.");
                 return std::any_cast<T>(it->second(value));
             }

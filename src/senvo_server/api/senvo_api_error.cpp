@@ -9,7 +9,8 @@ SenvoApiError SenvoApiError::parse(const QString& text) {
     if (json.is_object()) {
         const auto error = json.find("error");
         const auto message = json.find("message");
-        if (error != json.end() && error->is_string() && message != json.end() && message->is_string())
+        if (error != json.end() && error->is_string() && message != json.end() &&
+            message->is_string())
             return {QString::fromStdString(error->get<std::string>()),
                     QString::fromStdString(message->get<std::string>())};
     }
@@ -17,8 +18,8 @@ SenvoApiError SenvoApiError::parse(const QString& text) {
 }
 
 QString SenvoApiError::toString() const {
-    return QStringLiteral("SenvoApiError(errorCode: ") + errorCode + QStringLiteral(", message: ") + message +
-           QLatin1Char(')');
+    return QStringLiteral("SenvoApiError(errorCode: ") + errorCode + QStringLiteral(", message: ") +
+           message + QLatin1Char(')');
 }
 
 } // namespace senvo

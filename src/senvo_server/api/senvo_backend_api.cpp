@@ -3,14 +3,17 @@
 namespace senvo {
 
 std::unique_ptr<SenvoBackendApi> SenvoBackendApi::create(QUrl baseUrl, Interceptors interceptors) {
-    return std::unique_ptr<SenvoBackendApi>(new SenvoBackendApi(std::move(baseUrl), std::move(interceptors)));
+    return std::unique_ptr<SenvoBackendApi>(
+        new SenvoBackendApi(std::move(baseUrl), std::move(interceptors)));
 }
 
 SenvoBackendApi::SenvoBackendApi(QUrl baseUrl, Interceptors interceptors)
-    : baseUrl_(std::move(baseUrl)), interceptors_(std::move(interceptors)) {}
+    : baseUrl_(std::move(baseUrl))
+    , interceptors_(std::move(interceptors)) {}
 
 template <typename Result>
-QCoro::Task<Response<Result>> SenvoBackendApi::send(QByteArray method, QString path, std::optional<QByteArray> body) {
+QCoro::Task<Response<Result>> SenvoBackendApi::send(QByteArray method, QString path,
+                                                    std::optional<QByteArray> body) {
     if constexpr (WireModel<Result>)
         converter_.decoder().registerModel<Result>();
 
@@ -52,27 +55,30 @@ SenvoBackendApi::authV1SignInSsoPost(AuthV1SignInSsoPost::RequestBody body) {
 
 QCoro::Task<Response<bool>>
 SenvoBackendApi::authV1RequestPasswordResetPost(AuthV1RequestPasswordResetPost::RequestBody body) {
-    return send<bool>("POST", QStringLiteral("/auth/v1/request_password_reset"), converter_.convertRequest(body));
+    return send<bool>("POST", QStringLiteral("/auth/v1/request_password_reset"),
+                      converter_.convertRequest(body));
 }
 
 QCoro::Task<Response<AuthV1UserGet::Response>> SenvoBackendApi::authV1UserGet() {
     return send<AuthV1UserGet::Response>("GET", QStringLiteral("/auth/v1/user"), std::nullopt);
 }
 
-QCoro::Task<Response<UserV1GetUserSettingsGet::Response>> SenvoBackendApi::userV1GetUserSettingsGet() {
-    return send<UserV1GetUserSettingsGet::Response>("GET", QStringLiteral("/user/v1/get_user_settings"),
-                                                    std::nullopt);
+QCoro::Task<Response<UserV1GetUserSettingsGet::Response>>
+SenvoBackendApi::userV1GetUserSettingsGet() {
+    return send<UserV1GetUserSettingsGet::Response>(
+        "GET", QStringLiteral("/user/v1/get_user_settings"), std::nullopt);
 }
 
 QCoro::Task<Response<Json>>
 SenvoBackendApi::userV1UpdateUserSettingsPost(UserV1UpdateUserSettingsPost::RequestBody body) {
-    return send<Json>("POST", QStringLiteral("/user/v1/update_user_settings"), converter_.convertRequest(body));
+    return send<Json>("POST", QStringLiteral("/user/v1/update_user_settings"),
+                      converter_.convertRequest(body));
 }
 
 QCoro::Task<Response<MainV1SubmitFeedbackPost::Response>>
 SenvoBackendApi::mainV1SubmitFeedbackPost(MainV1SubmitFeedbackPost::RequestBody body) {
-    return send<MainV1SubmitFeedbackPost::Response>("POST", QStringLiteral("/main/v1/submit_feedback"),
-                                                    converter_.convertRequest(body));
+    return send<MainV1SubmitFeedbackPost::Response>(
+        "POST", QStringLiteral("/main/v1/submit_feedback"), converter_.convertRequest(body));
 }
 
 } // namespace senvo

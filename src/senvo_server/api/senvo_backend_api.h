@@ -55,7 +55,8 @@ public:
     [[nodiscard]] QCoro::Task<Response<bool>>
     authV1RequestPasswordResetPost(AuthV1RequestPasswordResetPost::RequestBody body);
     [[nodiscard]] QCoro::Task<Response<AuthV1UserGet::Response>> authV1UserGet();
-    [[nodiscard]] QCoro::Task<Response<UserV1GetUserSettingsGet::Response>> userV1GetUserSettingsGet();
+    [[nodiscard]] QCoro::Task<Response<UserV1GetUserSettingsGet::Response>>
+    userV1GetUserSettingsGet();
     [[nodiscard]] QCoro::Task<Response<Json>>
     userV1UpdateUserSettingsPost(UserV1UpdateUserSettingsPost::RequestBody body);
     [[nodiscard]] QCoro::Task<Response<MainV1SubmitFeedbackPost::Response>>
@@ -65,7 +66,8 @@ private:
     SenvoBackendApi(QUrl baseUrl, Interceptors interceptors);
 
     template <typename Result>
-    [[nodiscard]] QCoro::Task<Response<Result>> send(QByteArray method, QString path, std::optional<QByteArray> body);
+    [[nodiscard]] QCoro::Task<Response<Result>> send(QByteArray method, QString path,
+                                                     std::optional<QByteArray> body);
 
     QUrl baseUrl_;
     Interceptors interceptors_;

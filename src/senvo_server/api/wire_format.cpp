@@ -71,8 +71,12 @@ QDateTime dateTime(const Json& obj, const char* key, const char* record) {
     }
 }
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
-std::string isoText(const QDateTime& dateTime) { return utf8(formatIsoDateTime(dateTime)); }
+std::string isoText(const QDateTime& dateTime) {
+    return utf8(formatIsoDateTime(dateTime));
+}
 
 } // namespace senvo::wire

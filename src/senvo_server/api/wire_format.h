@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDateTime>
-#include <QString>
 #include <QHash>
+#include <QString>
 
 #include <nlohmann/json.hpp>
 
@@ -42,17 +42,34 @@ std::string isoText(const QDateTime& dateTime);
 inline void combine(std::size_t& seed, std::size_t value) {
     seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
-inline std::size_t hashOf(const QString& v) { return qHash(v); }
-inline std::size_t hashOf(const QDateTime& v) { return qHash(v); }
-inline std::size_t hashOf(bool v) { return std::hash<bool>{}(v); }
-inline std::size_t hashOf(double v) { return std::hash<double>{}(v); }
-inline std::size_t hashOf(qint64 v) { return std::hash<qint64>{}(v); }
+inline std::size_t hashOf(const QString& v) {
+    return qHash(v);
+}
+inline std::size_t hashOf(const QDateTime& v) {
+    return qHash(v);
+}
+inline std::size_t hashOf(bool v) {
+    return std::hash<bool>{}(v);
+}
+inline std::size_t hashOf(double v) {
+    return std::hash<double>{}(v);
+}
+inline std::size_t hashOf(qint64 v) {
+    return std::hash<qint64>{}(v);
+}
 template <typename T>
-    requires requires(const T& t) { t.hash(); }
-std::size_t hashOf(const T& v) { return v.hash(); }
-template <typename T> std::size_t hashOf(const std::optional<T>& v) { return v ? hashOf(*v) + 1 : 0; }
+requires requires(const T& t) {
+    t.hash();
+}
+std::size_t hashOf(const T& v) {
+    return v.hash();
+}
+template <typename T> std::size_t hashOf(const std::optional<T>& v) {
+    return v ? hashOf(*v) + 1 : 0;
+}
 
-template <typename... Fields> std::size_t hashRecord(const char* typeName, const Fields&... fields) {
+template <typename... Fields>
+std::size_t hashRecord(const char* typeName, const Fields&... fields) {
     std::size_t seed = std::hash<std::string_view>{}(typeName);
     (combine(seed, hashOf(fields)), ...);
     return seed;

@@ -7,10 +7,14 @@ using namespace wire;
 // AuthUser: camel-case keys; "image" and "role" may be absent (and are then not written).
 AuthUser AuthUser::fromJson(const Json& json) {
     const Json& o = object(json, typeName);
-    return {string(o, "id", typeName),           string(o, "email", typeName),
-            boolean(o, "emailVerified", typeName), string(o, "name", typeName),
-            optionalString(o, "image", typeName), optionalString(o, "role", typeName),
-            dateTime(o, "createdAt", typeName),   dateTime(o, "updatedAt", typeName)};
+    return {string(o, "id", typeName),
+            string(o, "email", typeName),
+            boolean(o, "emailVerified", typeName),
+            string(o, "name", typeName),
+            optionalString(o, "image", typeName),
+            optionalString(o, "role", typeName),
+            dateTime(o, "createdAt", typeName),
+            dateTime(o, "updatedAt", typeName)};
 }
 Json AuthUser::toJson() const {
     Json j;
@@ -32,8 +36,8 @@ std::size_t AuthUser::hash() const {
 
 SessionGrant SessionGrant::read(const Json& json, const char* record) {
     const Json& o = object(json, record);
-    return {string(o, "session_id", record), string(o, "token", record), dateTime(o, "expires_at", record),
-            AuthUser::fromJson(member(o, "user", record))};
+    return {string(o, "session_id", record), string(o, "token", record),
+            dateTime(o, "expires_at", record), AuthUser::fromJson(member(o, "user", record))};
 }
 Json SessionGrant::write() const {
     Json j;
@@ -58,17 +62,26 @@ Json RequestBody::toJson() const {
     j["password"] = utf8(password);
     return j;
 }
-std::size_t RequestBody::hash() const { return hashRecord(typeName, email, password); }
+std::size_t RequestBody::hash() const {
+    return hashRecord(typeName, email, password);
+}
 
-Response Response::fromJson(const Json& json) { return {read(json, typeName)}; }
-Json Response::toJson() const { return write(); }
-std::size_t Response::hash() const { return hashAs(typeName); }
+Response Response::fromJson(const Json& json) {
+    return {read(json, typeName)};
+}
+Json Response::toJson() const {
+    return write();
+}
+std::size_t Response::hash() const {
+    return hashAs(typeName);
+}
 } // namespace AuthV1SignInEmailPost
 
 namespace AuthV1SignUpEmailPost {
 RequestBody RequestBody::fromJson(const Json& json) {
     const Json& o = object(json, typeName);
-    return {string(o, "name", typeName), string(o, "email", typeName), string(o, "password", typeName)};
+    return {string(o, "name", typeName), string(o, "email", typeName),
+            string(o, "password", typeName)};
 }
 Json RequestBody::toJson() const {
     Json j;
@@ -77,11 +90,19 @@ Json RequestBody::toJson() const {
     j["password"] = utf8(password);
     return j;
 }
-std::size_t RequestBody::hash() const { return hashRecord(typeName, name, email, password); }
+std::size_t RequestBody::hash() const {
+    return hashRecord(typeName, name, email, password);
+}
 
-Response Response::fromJson(const Json& json) { return {read(json, typeName)}; }
-Json Response::toJson() const { return write(); }
-std::size_t Response::hash() const { return hashAs(typeName); }
+Response Response::fromJson(const Json& json) {
+    return {read(json, typeName)};
+}
+Json Response::toJson() const {
+    return write();
+}
+std::size_t Response::hash() const {
+    return hashAs(typeName);
+}
 } // namespace AuthV1SignUpEmailPost
 
 namespace AuthV1SignInSsoPost {
@@ -95,7 +116,9 @@ Json RequestBody::toJson() const {
     j["success_url"] = utf8(successUrl);
     return j;
 }
-std::size_t RequestBody::hash() const { return hashRecord(typeName, providerId, successUrl); }
+std::size_t RequestBody::hash() const {
+    return hashRecord(typeName, providerId, successUrl);
+}
 
 Response::Data Response::Data::fromJson(const Json& json) {
     const Json& o = object(json, typeName);
@@ -107,7 +130,9 @@ Json Response::Data::toJson() const {
     j["providerId"] = utf8(providerId);
     return j;
 }
-std::size_t Response::Data::hash() const { return hashRecord(typeName, redirectUrl, providerId); }
+std::size_t Response::Data::hash() const {
+    return hashRecord(typeName, redirectUrl, providerId);
+}
 
 Response Response::fromJson(const Json& json) {
     const Json& o = object(json, typeName);
@@ -119,7 +144,9 @@ Json Response::toJson() const {
     j["data"] = data.toJson();
     return j;
 }
-std::size_t Response::hash() const { return hashRecord(typeName, success, data); }
+std::size_t Response::hash() const {
+    return hashRecord(typeName, success, data);
+}
 } // namespace AuthV1SignInSsoPost
 
 namespace AuthV1RequestPasswordResetPost {
@@ -131,7 +158,9 @@ Json RequestBody::toJson() const {
     j["email"] = utf8(email);
     return j;
 }
-std::size_t RequestBody::hash() const { return hashRecord(typeName, email); }
+std::size_t RequestBody::hash() const {
+    return hashRecord(typeName, email);
+}
 } // namespace AuthV1RequestPasswordResetPost
 
 namespace AuthV1UserGet {
@@ -143,7 +172,9 @@ Json Response::toJson() const {
     j["user"] = user.toJson();
     return j;
 }
-std::size_t Response::hash() const { return hashRecord(typeName, user); }
+std::size_t Response::hash() const {
+    return hashRecord(typeName, user);
+}
 } // namespace AuthV1UserGet
 
 namespace UserV1GetUserSettingsGet {
@@ -155,7 +186,9 @@ Json Response::toJson() const {
     j["use_recordings_for_training"] = useRecordingsForTraining;
     return j;
 }
-std::size_t Response::hash() const { return hashRecord(typeName, useRecordingsForTraining); }
+std::size_t Response::hash() const {
+    return hashRecord(typeName, useRecordingsForTraining);
+}
 } // namespace UserV1GetUserSettingsGet
 
 namespace UserV1UpdateUserSettingsPost {
@@ -167,13 +200,16 @@ Json RequestBody::toJson() const {
     j["use_recordings_for_training"] = useRecordingsForTraining;
     return j;
 }
-std::size_t RequestBody::hash() const { return hashRecord(typeName, useRecordingsForTraining); }
+std::size_t RequestBody::hash() const {
+    return hashRecord(typeName, useRecordingsForTraining);
+}
 } // namespace UserV1UpdateUserSettingsPost
 
 namespace MainV1SubmitFeedbackPost {
 RequestBody RequestBody::fromJson(const Json& json) {
     const Json& o = object(json, typeName);
-    return {string(o, "category", typeName), integer(o, "rating", typeName), string(o, "feedback", typeName)};
+    return {string(o, "category", typeName), integer(o, "rating", typeName),
+            string(o, "feedback", typeName)};
 }
 Json RequestBody::toJson() const {
     Json j;
@@ -182,12 +218,15 @@ Json RequestBody::toJson() const {
     j["feedback"] = utf8(feedback);
     return j;
 }
-std::size_t RequestBody::hash() const { return hashRecord(typeName, category, rating, feedback); }
+std::size_t RequestBody::hash() const {
+    return hashRecord(typeName, category, rating, feedback);
+}
 
 Response::Feedback Response::Feedback::fromJson(const Json& json) {
     const Json& o = object(json, typeName);
-    return {string(o, "id", typeName), string(o, "category", typeName), number(o, "rating", typeName),
-            string(o, "feedback", typeName), string(o, "created_at", typeName)};
+    return {string(o, "id", typeName), string(o, "category", typeName),
+            number(o, "rating", typeName), string(o, "feedback", typeName),
+            string(o, "created_at", typeName)};
 }
 Json Response::Feedback::toJson() const {
     Json j;
@@ -214,7 +253,9 @@ Json Response::toJson() const {
     j["feedback"] = feedback.toJson();
     return j;
 }
-std::size_t Response::hash() const { return hashRecord(typeName, success, message, feedback); }
+std::size_t Response::hash() const {
+    return hashRecord(typeName, success, message, feedback);
+}
 } // namespace MainV1SubmitFeedbackPost
 
 } // namespace senvo

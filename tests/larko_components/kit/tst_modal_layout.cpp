@@ -13,16 +13,22 @@ private slots:
         QTest::addColumn<qreal>("width");
         QTest::addColumn<ModalPresentation>("expected");
         QTest::newRow("adaptive dialog at 700 is a sheet")
-            << ModalType::mobileBottomSheetAndDesktopDialog << 700.0 << ModalPresentation::bottomSheet;
+            << ModalType::mobileBottomSheetAndDesktopDialog << 700.0
+            << ModalPresentation::bottomSheet;
         QTest::newRow("adaptive dialog at 701 is a dialog")
             << ModalType::mobileBottomSheetAndDesktopDialog << 701.0 << ModalPresentation::dialog;
         QTest::newRow("adaptive floating at 700 is a sheet")
-            << ModalType::mobileBottomSheetAndDesktopFloating << 700.0 << ModalPresentation::bottomSheet;
+            << ModalType::mobileBottomSheetAndDesktopFloating << 700.0
+            << ModalPresentation::bottomSheet;
         QTest::newRow("adaptive floating at 701 floats right")
-            << ModalType::mobileBottomSheetAndDesktopFloating << 701.0 << ModalPresentation::floatingBottomRight;
-        QTest::newRow("dialog stays a dialog when narrow") << ModalType::dialog << 300.0 << ModalPresentation::dialog;
-        QTest::newRow("side sheet") << ModalType::sideSheet << 1000.0 << ModalPresentation::sideSheet;
-        QTest::newRow("floating left") << ModalType::floatingBottomLeft << 300.0 << ModalPresentation::floatingBottomLeft;
+            << ModalType::mobileBottomSheetAndDesktopFloating << 701.0
+            << ModalPresentation::floatingBottomRight;
+        QTest::newRow("dialog stays a dialog when narrow")
+            << ModalType::dialog << 300.0 << ModalPresentation::dialog;
+        QTest::newRow("side sheet")
+            << ModalType::sideSheet << 1000.0 << ModalPresentation::sideSheet;
+        QTest::newRow("floating left")
+            << ModalType::floatingBottomLeft << 300.0 << ModalPresentation::floatingBottomLeft;
     }
     void presentationByWidth() {
         QFETCH(ModalType, type);
@@ -58,12 +64,13 @@ private slots:
                                      << QRectF(1000 - 312 - 16, 600 - 16 - 200, 312, 200);
         QTest::newRow("wide, left") << ModalPresentation::floatingBottomLeft << 1000.0 << 200.0
                                     << QRectF(16, 384, 312, 200);
-        QTest::newRow("exactly 523 is medium") << ModalPresentation::floatingBottomLeft << 523.0 << 200.0
-                                               << QRectF(16, 384, 240, 200);
-        QTest::newRow("exactly 240 is narrow") << ModalPresentation::floatingBottomLeft << 240.0 << 200.0
-                                               << QRectF(16, 384, 168, 200);
-        QTest::newRow("too tall is capped at 80 %") << ModalPresentation::floatingBottomRight << 1000.0 << 900.0
-                                                    << QRectF(672, 104, 312, 480);
+        QTest::newRow("exactly 523 is medium")
+            << ModalPresentation::floatingBottomLeft << 523.0 << 200.0 << QRectF(16, 384, 240, 200);
+        QTest::newRow("exactly 240 is narrow")
+            << ModalPresentation::floatingBottomLeft << 240.0 << 200.0 << QRectF(16, 384, 168, 200);
+        QTest::newRow("too tall is capped at 80 %")
+            << ModalPresentation::floatingBottomRight << 1000.0 << 900.0
+            << QRectF(672, 104, 312, 480);
     }
     void floatingCard() {
         QFETCH(ModalPresentation, position);
@@ -76,8 +83,10 @@ private slots:
     void adaptivePopupRect_data() {
         QTest::addColumn<QSizeF>("window");
         QTest::addColumn<QRectF>("expected");
-        QTest::newRow("large window: maxima, centred") << QSizeF(1200, 1000) << QRectF(200, 125, 800, 750);
-        QTest::newRow("small window: 32 from every edge") << QSizeF(700, 500) << QRectF(32, 32, 636, 436);
+        QTest::newRow("large window: maxima, centred")
+            << QSizeF(1200, 1000) << QRectF(200, 125, 800, 750);
+        QTest::newRow("small window: 32 from every edge")
+            << QSizeF(700, 500) << QRectF(32, 32, 636, 436);
     }
     void adaptivePopupRect() {
         QFETCH(QSizeF, window);

@@ -39,13 +39,15 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-        ToastBuilder::showAutoCloseToast(QStringLiteral("Aufzeichnung in die Zwischenablage kopiert"),
-                                         std::nullopt, ToastType::success, std::chrono::seconds(30));
+        ToastBuilder::showAutoCloseToast(
+            QStringLiteral("Aufzeichnung in die Zwischenablage kopiert"), std::nullopt,
+            ToastType::success, std::chrono::seconds(30));
         ToastBuilder::showAutoCloseToast(QStringLiteral("Mikrofon nicht gefunden"),
                                          QStringLiteral("Bitte prüfen Sie die Einstellungen."),
                                          ToastType::warning, std::chrono::seconds(30));
         ToastBuilder::showSimpleToast(QStringLiteral("Recording failed"),
-                                      QStringLiteral("The server did not answer."), ToastType::error);
+                                      QStringLiteral("The server did not answer."),
+                                      ToastType::error);
 
         QQuickItem* third = nullptr;
         QTRY_VERIFY((third = findItem(view.contentItem(), QStringLiteral("toast_3"))) != nullptr);

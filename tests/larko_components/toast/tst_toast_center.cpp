@@ -21,7 +21,8 @@ struct ShownToast {
 ShownToast toastAt(int row) {
     auto& c = ToastCenter::shared();
     const auto index = c.index(row);
-    return {c.data(index, ToastCenter::TitleRole).toString(), c.data(index, ToastCenter::SubtitleRole),
+    return {c.data(index, ToastCenter::TitleRole).toString(),
+            c.data(index, ToastCenter::SubtitleRole),
             c.data(index, ToastCenter::TypeRole).value<ToastType>(),
             c.data(index, ToastCenter::AutoCloseMsRole).toInt()};
 }
@@ -42,9 +43,10 @@ private slots:
     void init() { ToastCenter::shared().dismissAll(); }
 
     void autoCloseToastGoesAfterItsTime() {
-        ToastBuilder::showAutoCloseToast(QStringLiteral("Kopiert"), std::nullopt, ToastType::success, 50ms);
-        ToastBuilder::showSimpleToast(QStringLiteral("Session abgelaufen"), QStringLiteral("Bitte neu anmelden"),
-                                      ToastType::warning);
+        ToastBuilder::showAutoCloseToast(QStringLiteral("Kopiert"), std::nullopt,
+                                         ToastType::success, 50ms);
+        ToastBuilder::showSimpleToast(QStringLiteral("Session abgelaufen"),
+                                      QStringLiteral("Bitte neu anmelden"), ToastType::warning);
         QCOMPARE(ToastCenter::shared().count(), 2);
         const auto first = toastAt(0);
         QCOMPARE(first.autoCloseMs, 50);
@@ -55,14 +57,17 @@ private slots:
         QCOMPARE(simple.autoCloseMs, 0);
         QTest::qWait(100);
         QCOMPARE(ToastCenter::shared().count(), 1); // stays until dismissed
-        ToastCenter::shared().dismiss(ToastCenter::shared().data(ToastCenter::shared().index(0),
-                                                                 ToastCenter::IdRole).toInt());
+        ToastCenter::shared().dismiss(ToastCenter::shared()
+                                          .data(ToastCenter::shared().index(0), ToastCenter::IdRole)
+                                          .toInt());
         QCOMPARE(ToastCenter::shared().count(), 0);
     }
 
     void eachToastClosesOnItsOwn() {
-        ToastBuilder::showAutoCloseToast(QStringLiteral("long"), std::nullopt, ToastType::info, 5000ms);
-        ToastBuilder::showAutoCloseToast(QStringLiteral("short"), std::nullopt, ToastType::error, 20ms);
+        ToastBuilder::showAutoCloseToast(QStringLiteral("long"), std::nullopt, ToastType::info,
+                                         5000ms);
+        ToastBuilder::showAutoCloseToast(QStringLiteral("short"), std::nullopt, ToastType::error,
+                                         20ms);
         QTRY_COMPARE(ToastCenter::shared().count(), 1);
         QCOMPARE(toastAt(0).title, QStringLiteral("long"));
     }
@@ -75,7 +80,8 @@ private slots:
         QTest::newRow("success") << false << "Einstellungen erfolgreich aktualisiert" << QVariant()
                                  << ToastType::success;
         QTest::newRow("failure") << true << "Fehler beim Aktualisieren der Einstellungen"
-                                 << QVariant(QStringLiteral("preference store is read-only")) << ToastType::error;
+                                 << QVariant(QStringLiteral("preference store is read-only"))
+                                 << ToastType::error;
     }
     void runnerReportsOutcome() {
         QFETCH(bool, fail);
@@ -94,7 +100,8 @@ private slots:
     }
 
     void runnerWrapsARunningOperation() {
-        const auto result = QCoro::waitFor(ToastRunner::runFutureWithToast(saveLater(false), 1000ms));
+        const auto result =
+            QCoro::waitFor(ToastRunner::runFutureWithToast(saveLater(false), 1000ms));
         QCOMPARE(result, std::optional<int>(7));
         QCOMPARE(toastAt(0).type, ToastType::success);
     }

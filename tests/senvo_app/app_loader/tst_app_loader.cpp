@@ -12,14 +12,16 @@
 #include <stdexcept>
 
 using senvo::AppLoader;
+using senvo::AuthenticatedCore;
 using senvo::AuthSession;
 using senvo::AuthState;
-using senvo::AuthenticatedCore;
 using Choice = AppLoader::Choice;
 
 namespace {
 
-AuthState signedOut() { return larko::SelectedValue<std::optional<AuthSession>>{std::nullopt}; }
+AuthState signedOut() {
+    return larko::SelectedValue<std::optional<AuthSession>>{std::nullopt};
+}
 AuthState signedIn(const QString& id) {
     return larko::SelectedValue<std::optional<AuthSession>>{AuthSession{id, "token-" + id, {}}};
 }
@@ -86,10 +88,9 @@ private slots:
         window.sizes.clear();
         loginCoresBuilt = 0;
         uncaught.clear();
-        larko::UncaughtErrors::setHandler(
-            [this](const QString& origin, std::exception_ptr e) {
-                uncaught << origin + ": " + larko::UncaughtErrors::describe(e);
-            });
+        larko::UncaughtErrors::setHandler([this](const QString& origin, std::exception_ptr e) {
+            uncaught << origin + ": " + larko::UncaughtErrors::describe(e);
+        });
     }
     void cleanup() { larko::UncaughtErrors::setHandler({}); }
 

@@ -14,14 +14,22 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("expected");
-        QTest::newRow("numeric, not textual") << "1.10" << "1.9" << 1;
-        QTest::newRow("more digits in first part") << "2" << "10" << -1;
-        QTest::newRow("equal") << "1.4.0.7" << "1.4.0.7" << 0;
-        QTest::newRow("missing parts count as zero") << "1.2" << "1.2.0.0" << 0;
-        QTest::newRow("build number decides") << "1.4.0.7" << "1.4.0.12" << -1;
-        QTest::newRow("pre-release before release") << "1.0.0-beta" << "1.0" << -1;
-        QTest::newRow("pre-releases by suffix") << "1.0b1" << "1.0b2" << -1;
-        QTest::newRow("blank around") << " 3.1 " << "3.1" << 0;
+        QTest::newRow("numeric, not textual") << "1.10"
+                                              << "1.9" << 1;
+        QTest::newRow("more digits in first part") << "2"
+                                                   << "10" << -1;
+        QTest::newRow("equal") << "1.4.0.7"
+                               << "1.4.0.7" << 0;
+        QTest::newRow("missing parts count as zero") << "1.2"
+                                                     << "1.2.0.0" << 0;
+        QTest::newRow("build number decides") << "1.4.0.7"
+                                              << "1.4.0.12" << -1;
+        QTest::newRow("pre-release before release") << "1.0.0-beta"
+                                                    << "1.0" << -1;
+        QTest::newRow("pre-releases by suffix") << "1.0b1"
+                                                << "1.0b2" << -1;
+        QTest::newRow("blank around") << " 3.1 "
+                                      << "3.1" << 0;
     }
     void compareVersions() {
         QFETCH(QString, a);
@@ -33,9 +41,10 @@ private slots:
     }
 
     void parseReadsEveryFieldAndSkipsUnofferableItems() {
-        const QByteArray feed = 
+        const QByteArray feed =
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-            "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
+            "<rss version=\"2.0\" "
+            "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
             "  <channel>\n"
             "    <title>Senvo</title>\n"
             "    <item>\n"
@@ -43,16 +52,20 @@ private slots:
             "      <link>https://senvo.example/download</link>\n"
             "      <sparkle:version>1.5.0.3</sparkle:version>\n"
             "      <sparkle:shortVersionString>1.5</sparkle:shortVersionString>\n"
-            "      <sparkle:releaseNotesLink>https://senvo.example/notes/1.5</sparkle:releaseNotesLink>\n"
+            "      "
+            "<sparkle:releaseNotesLink>https://senvo.example/notes/1.5</sparkle:releaseNotesLink>\n"
             "      <sparkle:minimumSystemVersion>10.0.17763</sparkle:minimumSystemVersion>\n"
-            "      <enclosure url=\"https://senvo.example/senvo-1.5.msix\" length=\"52428800\" type=\"application/octet-stream\"/>\n"
+            "      <enclosure url=\"https://senvo.example/senvo-1.5.msix\" length=\"52428800\" "
+            "type=\"application/octet-stream\"/>\n"
             "    </item>\n"
             "    <item>\n"
             "      <title>Release fields on the enclosure</title>\n"
-            "      <enclosure url=\"https://senvo.example/senvo-1.4.msix\" length=\"10\" sparkle:version=\"1.4.0.0\"\n"
+            "      <enclosure url=\"https://senvo.example/senvo-1.4.msix\" length=\"10\" "
+            "sparkle:version=\"1.4.0.0\"\n"
             "                 sparkle:shortVersionString=\"1.4\" sparkle:os=\"windows\"/>\n"
             "    </item>\n"
-            "    <item><title>No version</title><enclosure url=\"https://senvo.example/x.msix\" length=\"1\"/></item>\n"
+            "    <item><title>No version</title><enclosure url=\"https://senvo.example/x.msix\" "
+            "length=\"1\"/></item>\n"
             "    <item><title>No enclosure</title><sparkle:version>9.0</sparkle:version></item>\n"
             "  </channel>\n"
             "</rss>\n";
@@ -94,10 +107,12 @@ private slots:
             i.minimumSystemVersion = std::move(minimumSystem);
             return i;
         };
-        const std::vector<AppcastItem> items{item("1.9.0.0"), item("1.10.0.0", "windows"), item("3.0.0.0", "macos"),
+        const std::vector<AppcastItem> items{item("1.9.0.0"), item("1.10.0.0", "windows"),
+                                             item("3.0.0.0", "macos"),
                                              item("2.0.0.0", "", "10.0.22000"), item("1.2.0.0")};
         const senvo::UpdatePlatform windows10{"windows", "10.0.19045"};
-        QCOMPARE(senvo::newestApplicableItem(items, windows10)->version, QStringLiteral("1.10.0.0"));
+        QCOMPARE(senvo::newestApplicableItem(items, windows10)->version,
+                 QStringLiteral("1.10.0.0"));
         const senvo::UpdatePlatform windows11{"Windows", "10.0.22631"};
         QCOMPARE(senvo::newestApplicableItem(items, windows11)->version, QStringLiteral("2.0.0.0"));
         QVERIFY(!senvo::newestApplicableItem({}, windows10));

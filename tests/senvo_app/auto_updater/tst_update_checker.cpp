@@ -46,7 +46,8 @@ struct AppcastServer {
 
 QByteArray feedOf(const QByteArray& items) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-           "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
+           "<rss version=\"2.0\" "
+           "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
            "<channel><title>Senvo</title>" +
            items + "</channel></rss>";
 }
@@ -54,9 +55,11 @@ QByteArray feedOf(const QByteArray& items) {
 QByteArray item(const QByteArray& version, const QByteArray& extra = {},
                 const QByteArray& link = "https://senvo.example/download") {
     const QByteArray shortVersion = version.left(version.lastIndexOf('.'));
-    return "<item><title>Senvo " + shortVersion + "</title>" + (link.isEmpty() ? "" : "<link>" + link + "</link>") +
-           "<sparkle:version>" + version + "</sparkle:version><sparkle:shortVersionString>" + shortVersion +
-           "</sparkle:shortVersionString>" + extra + "<enclosure url=\"https://senvo.example/senvo-" + version +
+    return "<item><title>Senvo " + shortVersion + "</title>" +
+           (link.isEmpty() ? "" : "<link>" + link + "</link>") + "<sparkle:version>" + version +
+           "</sparkle:version><sparkle:shortVersionString>" + shortVersion +
+           "</sparkle:shortVersionString>" + extra +
+           "<enclosure url=\"https://senvo.example/senvo-" + version +
            ".msix\" length=\"1024\"/></item>";
 }
 
@@ -67,7 +70,8 @@ public:
     int started = 0;
 
 protected:
-    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override {
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request,
+                                 QIODevice* data) override {
         ++started;
         return QNetworkAccessManager::createRequest(op, request, data);
     }
@@ -101,10 +105,11 @@ private:
 };
 
 UpdateChecker::Options testOptions() {
-    return {QStringLiteral("1.4.0.7"), QStringLiteral("1.4.0 (7)"), {QStringLiteral("windows"), QStringLiteral("10.0.19045")},
+    return {QStringLiteral("1.4.0.7"),
+            QStringLiteral("1.4.0 (7)"),
+            {QStringLiteral("windows"), QStringLiteral("10.0.19045")},
             500ms};
 }
-
 
 } // namespace
 
@@ -141,27 +146,34 @@ private slots:
         const QList<QUrl> downloadPage{QUrl("https://senvo.example/download")};
 
         QTest::newRow("newer, asked: offered in the browser")
-            << item("1.5.0.1") << true << "1.5.0.1" << QStringList{"Update auf Senvo 1.5.0 verfügbar"} << downloadPage;
+            << item("1.5.0.1") << true << "1.5.0.1"
+            << QStringList{"Update auf Senvo 1.5.0 verfügbar"} << downloadPage;
         QTest::newRow("newer, background: a toast only")
-            << item("1.5.0.1") << false << "1.5.0.1" << QStringList{"Update verfügbar"} << QList<QUrl>{};
+            << item("1.5.0.1") << false << "1.5.0.1" << QStringList{"Update verfügbar"}
+            << QList<QUrl>{};
         QTest::newRow("equal, asked") << item("1.4.0.7") << true << "" << upToDate << QList<QUrl>{};
-        QTest::newRow("equal, background: silent") << item("1.4.0.7") << false << "" << QStringList{} << QList<QUrl>{};
+        QTest::newRow("equal, background: silent")
+            << item("1.4.0.7") << false << "" << QStringList{} << QList<QUrl>{};
         QTest::newRow("older") << item("1.4.0.6") << true << "" << upToDate << QList<QUrl>{};
         QTest::newRow("compared by number, not text")
-            << item("1.10.0.0") << true << "1.10.0.0" << QStringList{"Update auf Senvo 1.10.0 verfügbar"} << downloadPage;
+            << item("1.10.0.0") << true << "1.10.0.0"
+            << QStringList{"Update auf Senvo 1.10.0 verfügbar"} << downloadPage;
         QTest::newRow("newest of several")
-            << item("1.5.0.0") + item("1.6.0.2") + item("1.5.9.9") << false << "1.6.0.2" << QStringList{"Update verfügbar"}
-            << QList<QUrl>{};
-        QTest::newRow("another platform's release is ignored")
-            << item("9.0.0.0", "<sparkle:os>macos</sparkle:os>") + item("1.4.0.9") << false << "1.4.0.9"
+            << item("1.5.0.0") + item("1.6.0.2") + item("1.5.9.9") << false << "1.6.0.2"
             << QStringList{"Update verfügbar"} << QList<QUrl>{};
+        QTest::newRow("another platform's release is ignored")
+            << item("9.0.0.0", "<sparkle:os>macos</sparkle:os>") + item("1.4.0.9") << false
+            << "1.4.0.9" << QStringList{"Update verfügbar"} << QList<QUrl>{};
         QTest::newRow("release for a newer system is ignored")
-            << item("2.0.0.0", "<sparkle:minimumSystemVersion>10.0.22000</sparkle:minimumSystemVersion>") << true << ""
-            << upToDate << QList<QUrl>{};
+            << item("2.0.0.0",
+                    "<sparkle:minimumSystemVersion>10.0.22000</sparkle:minimumSystemVersion>")
+            << true << "" << upToDate << QList<QUrl>{};
         QTest::newRow("without download page the enclosure is opened")
-            << item("1.5.0.1", {}, {}) << true << "1.5.0.1" << QStringList{"Update auf Senvo 1.5.0 verfügbar"}
+            << item("1.5.0.1", {}, {}) << true << "1.5.0.1"
+            << QStringList{"Update auf Senvo 1.5.0 verfügbar"}
             << QList<QUrl>{QUrl("https://senvo.example/senvo-1.5.0.1.msix")};
-        QTest::newRow("no release at all") << QByteArray() << true << "" << upToDate << QList<QUrl>{};
+        QTest::newRow("no release at all")
+            << QByteArray() << true << "" << upToDate << QList<QUrl>{};
     }
     void checkAgainstFeed() {
         QFETCH(QByteArray, items);
@@ -176,8 +188,9 @@ private slots:
         UpdateChecker checker(network, std::make_unique<DrivenTimer>(), testOptions());
         checker.setFeedUrl(QUrl(feed.url()));
 
-        const auto found = QCoro::waitFor(checker.checkForUpdates(
-            interactive ? senvo::UpdateCheckMode::interactive : senvo::UpdateCheckMode::background));
+        const auto found = QCoro::waitFor(
+            checker.checkForUpdates(interactive ? senvo::UpdateCheckMode::interactive
+                                                : senvo::UpdateCheckMode::background));
         QCOMPARE(found ? found->version : QString(), expectedVersion);
         QCOMPARE(toastTitles(), expectedToasts);
         QCOMPARE(opened, expectedOpened);
@@ -202,14 +215,16 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("reachable");
-        QTest::newRow("malformed feed") << QByteArray("<rss><channel><item><title>1.5") << 200 << true;
+        QTest::newRow("malformed feed")
+            << QByteArray("<rss><channel><item><title>1.5") << 200 << true;
         QTest::newRow("an error page") << QByteArray("<html>Bad gateway</html>") << 502 << true;
         QTest::newRow("not found") << QByteArray() << 404 << true;
         QTest::newRow("unreachable") << QByteArray() << 200 << false;
         // The feed is outside input: a "download" that is no web page must not be opened.
         QTest::newRow("offer of a local program")
-            << feedOf("<item><link>file:///usr/bin/xterm</link><sparkle:version>9.0</sparkle:version>"
-                      "<enclosure url=\"javascript:alert(1)\" length=\"1\"/></item>")
+            << feedOf(
+                   "<item><link>file:///usr/bin/xterm</link><sparkle:version>9.0</sparkle:version>"
+                   "<enclosure url=\"javascript:alert(1)\" length=\"1\"/></item>")
             << 200 << true;
     }
     void failures() {
@@ -289,8 +304,10 @@ private slots:
     void startUpWithoutUsableFeed_data() {
         QTest::addColumn<QString>("feedUrl");
         QTest::addColumn<QString>("expectedLog");
-        QTest::newRow("empty: off") << "" << "Update checks are off";
-        QTest::newRow("not a web address") << "ftp://senvo.example/appcast.xml" << "AutoUpdater initialization failed: ";
+        QTest::newRow("empty: off") << ""
+                                    << "Update checks are off";
+        QTest::newRow("not a web address") << "ftp://senvo.example/appcast.xml"
+                                           << "AutoUpdater initialization failed: ";
     }
     void startUpWithoutUsableFeed() {
         QFETCH(QString, feedUrl);

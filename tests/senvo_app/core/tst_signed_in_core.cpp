@@ -52,8 +52,8 @@ private slots:
         QStringList provided;
         for (const auto& definer : core->blocDefiners())
             provided << definer.typeNameText();
-        QCOMPARE(provided, (QStringList{"senvo::NavigationBloc", "senvo::DictationBloc", "senvo::HotkeyBloc",
-                                        "senvo::HidBloc", "senvo::UserBloc"}));
+        QCOMPARE(provided, (QStringList{"senvo::NavigationBloc", "senvo::DictationBloc",
+                                        "senvo::HotkeyBloc", "senvo::HidBloc", "senvo::UserBloc"}));
         QTRY_VERIFY(testing::logHas(QStringLiteral("Listening for hotkeys: [92]")));
 
         std::vector<Recording> rows;
@@ -70,7 +70,8 @@ private slots:
         // Signed out: the root goes with its controllers; keys pressed afterwards reach nobody.
         rowSubscription.cancel();
         core.reset();
-        const QString keyEvent = QStringLiteral("Hotkey event: KeyCodeEvent(keyCode: 92, type: KeyCodeEventType.down)");
+        const QString keyEvent =
+            QStringLiteral("Hotkey event: KeyCodeEvent(keyCode: 92, type: KeyCodeEventType.down)");
         const auto eventsBefore = logCount(keyEvent);
         injector.key(XK_Super_R, true);
         injector.key(XK_Super_R, false);

@@ -22,7 +22,8 @@ int main(int argc, char* argv[]) {
     senvo::CrashReportingOptions options;
     // Nothing listens there: this run only leaves its marker.
     options.dsn = QStringLiteral("http://victimkey@127.0.0.1:9/1");
-    options.releaseInfo = {QStringLiteral("senvo@9.8.7+65"), QStringLiteral("65"), QStringLiteral("staging")};
+    options.releaseInfo = {QStringLiteral("senvo@9.8.7+65"), QStringLiteral("65"),
+                           QStringLiteral("staging")};
     options.markerFolder = QString::fromLocal8Bit(argv[1]);
     senvo::CrashReporter reporter(network, options);
     senvo::startCrashReporting(reporter);

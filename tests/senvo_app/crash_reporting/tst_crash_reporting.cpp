@@ -40,12 +40,14 @@ struct ReportEndpoint {
     bool hold = false;
 
     ReportEndpoint() {
-        server.route("/api/42/envelope/", [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-            received.push_back({request.value("X-Sentry-Auth"), request.value("Content-Type"), request.body()});
-            if (!hold)
-                responder.write(QByteArray("{}"), "application/json",
-                                static_cast<QHttpServerResponder::StatusCode>(status));
-        });
+        server.route("/api/42/envelope/",
+                     [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                         received.push_back({request.value("X-Sentry-Auth"),
+                                             request.value("Content-Type"), request.body()});
+                         if (!hold)
+                             responder.write(QByteArray("{}"), "application/json",
+                                             static_cast<QHttpServerResponder::StatusCode>(status));
+                     });
         port = server.listen(QHostAddress::LocalHost, 0);
     }
     QString dsn() const { return QStringLiteral("http://publickey1@127.0.0.1:%1/42").arg(port); }
@@ -73,13 +75,15 @@ QString text(const json& value) {
 
 bool logHas(const QString& start) {
     const auto lines = larko::LogHistory::shared().lines();
-    return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(start); });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const QString& line) { return line.startsWith(start); });
 }
 
 senvo::CrashReportingOptions optionsFor(const QString& dsn, const QString& folder) {
     senvo::CrashReportingOptions options;
     options.dsn = dsn;
-    options.releaseInfo = {QStringLiteral("senvo@1.4.0+7"), QStringLiteral("7"), QStringLiteral("production")};
+    options.releaseInfo = {QStringLiteral("senvo@1.4.0+7"), QStringLiteral("7"),
+                           QStringLiteral("production")};
     options.markerFolder = folder;
     options.sendTimeout = 500ms;
     return options;
@@ -110,16 +114,27 @@ private slots:
         QTest::addColumn<QString>("dsn");
         QTest::addColumn<QString>("envelopeUrl");
         QTest::addColumn<QString>("key");
-        QTest::newRow("hosted") << "https://abc123@o7.ingest.example.com/4504" << "https://o7.ingest.example.com/api/4504/envelope/"
+        QTest::newRow("hosted") << "https://abc123@o7.ingest.example.com/4504"
+                                << "https://o7.ingest.example.com/api/4504/envelope/"
                                 << "abc123";
-        QTest::newRow("port and path") << "http://key@127.0.0.1:9000/sentry/7/" << "http://127.0.0.1:9000/sentry/api/7/envelope/"
+        QTest::newRow("port and path") << "http://key@127.0.0.1:9000/sentry/7/"
+                                       << "http://127.0.0.1:9000/sentry/api/7/envelope/"
                                        << "key";
-        QTest::newRow("legacy secret is not sent") << "https://key:secret@host.example/5" << "https://host.example/api/5/envelope/"
+        QTest::newRow("legacy secret is not sent") << "https://key:secret@host.example/5"
+                                                   << "https://host.example/api/5/envelope/"
                                                    << "key";
-        QTest::newRow("no key") << "https://host.example/42" << "" << "";
-        QTest::newRow("no project") << "https://key@host.example/" << "" << "";
-        QTest::newRow("not http") << "ftp://key@host.example/1" << "" << "";
-        QTest::newRow("not a URL") << "key at host" << "" << "";
+        QTest::newRow("no key") << "https://host.example/42"
+                                << ""
+                                << "";
+        QTest::newRow("no project") << "https://key@host.example/"
+                                    << ""
+                                    << "";
+        QTest::newRow("not http") << "ftp://key@host.example/1"
+                                  << ""
+                                  << "";
+        QTest::newRow("not a URL") << "key at host"
+                                   << ""
+                                   << "";
     }
     void dsn() {
         QFETCH(QString, dsn);
@@ -138,20 +153,34 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("secret");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("registered session token") << QStringLiteral("request with %1 failed").arg(sessionToken)
-                                                  << sessionToken << "request with";
-        QTest::newRow("bearer header") << "Authorization: Bearer abc.DEF-ghi_jkl" << "abc.DEF-ghi_jkl" << "Authorization";
-        QTest::newRow("e-mail address") << "sign-in of dr.anna.muster+senvo@klinik-nord.example failed"
-                                        << "anna.muster" << "sign-in of";
-        QTest::newRow("password in a form body") << "body email=x&password=hunter2!&remember=1" << "hunter2" << "remember=1";
-        QTest::newRow("token field in JSON") << "{\"access_token\":\"tok-9f8e7d\",\"expires\":3600}" << "tok-9f8e7d"
+        QTest::newRow("registered session token")
+            << QStringLiteral("request with %1 failed").arg(sessionToken) << sessionToken
+            << "request with";
+        QTest::newRow("bearer header") << "Authorization: Bearer abc.DEF-ghi_jkl"
+                                       << "abc.DEF-ghi_jkl"
+                                       << "Authorization";
+        QTest::newRow("e-mail address")
+            << "sign-in of dr.anna.muster+senvo@klinik-nord.example failed"
+            << "anna.muster"
+            << "sign-in of";
+        QTest::newRow("password in a form body") << "body email=x&password=hunter2!&remember=1"
+                                                 << "hunter2"
+                                                 << "remember=1";
+        QTest::newRow("token field in JSON") << "{\"access_token\":\"tok-9f8e7d\",\"expires\":3600}"
+                                             << "tok-9f8e7d"
                                              << "expires";
         QTest::newRow("dictated text in JSON")
-            << "upload answered {\"text\":\"Patient klagt \\\"seit gestern\\\" über Kopfschmerzen\",\"model\":\"general\"}"
-            << "Kopfschmerzen" << "general";
+            << "upload answered {\"text\":\"Patient klagt \\\"seit gestern\\\" über "
+               "Kopfschmerzen\",\"model\":\"general\"}"
+            << "Kopfschmerzen"
+            << "general";
         QTest::newRow("corrected transcript")
-            << "{\"corrected_text\": \"Befund unauffällig\", \"id\": 12}" << "Befund" << "\"id\": 12";
-        QTest::newRow("nothing secret") << "Database is locked" << "" << "Database is locked";
+            << "{\"corrected_text\": \"Befund unauffällig\", \"id\": 12}"
+            << "Befund"
+            << "\"id\": 12";
+        QTest::newRow("nothing secret") << "Database is locked"
+                                        << ""
+                                        << "Database is locked";
     }
     void scrubbing() {
         QFETCH(QString, text);
@@ -172,17 +201,23 @@ private slots:
         senvo::startCrashReporting(reporter);
         larko::LogRedaction::registerSecret(QString::fromLatin1(sessionToken));
 
-        larko::runDetached(failingUpload(QStringLiteral("Upload for anna.muster@klinik.example failed with token %1: "
-                                                        "{\"text\":\"Patient hat seit drei Tagen Fieber\"} password=geheim123")
-                                             .arg(sessionToken)),
-                           QStringLiteral("dictation upload"));
+        larko::runDetached(
+            failingUpload(
+                QStringLiteral(
+                    "Upload for anna.muster@klinik.example failed with token %1: "
+                    "{\"text\":\"Patient hat seit drei Tagen Fieber\"} password=geheim123")
+                    .arg(sessionToken)),
+            QStringLiteral("dictation upload"));
 
         QTRY_COMPARE(endpoint.received.size(), 1u);
         // Logged as before.
-        QVERIFY(logHas("Uncaught error in dictation upload: Upload for [email] failed with token [redacted]") ||
+        QVERIFY(logHas("Uncaught error in dictation upload: Upload for [email] failed with token "
+                       "[redacted]") ||
                 logHas("Uncaught error in dictation upload: Upload for anna.muster"));
         const auto& request = endpoint.received.front();
-        QVERIFY2(request.auth.startsWith("Sentry sentry_version=7, sentry_client=senvo-crash-reports/"), request.auth);
+        QVERIFY2(
+            request.auth.startsWith("Sentry sentry_version=7, sentry_client=senvo-crash-reports/"),
+            request.auth);
         QVERIFY2(request.auth.contains("sentry_key=publickey1"), request.auth);
         QCOMPARE(request.contentType, QByteArray("application/x-sentry-envelope"));
 
@@ -202,7 +237,8 @@ private slots:
         QVERIFY(!event["contexts"]["os"]["kernel_version"].get<std::string>().empty());
         const json& exception = event["exception"]["values"][0];
         QCOMPARE(text(exception["type"]), QStringLiteral("std::runtime_error"));
-        QVERIFY(QString::fromStdString(exception["value"].get<std::string>()).startsWith("Upload for [email] failed"));
+        QVERIFY(QString::fromStdString(exception["value"].get<std::string>())
+                    .startsWith("Upload for [email] failed"));
         QCOMPARE(text(exception["mechanism"]["type"]), QStringLiteral("uncaught"));
         QCOMPARE(text(exception["mechanism"]["handled"]), QStringLiteral("false"));
 
@@ -217,11 +253,17 @@ private slots:
         QTest::addColumn<QString>("mechanism");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("message");
-        QTest::newRow("killed by SIGSEGV") << "wait" << SIGSEGV << "signal" << "SIGSEGV" << "Fatal signal SIGSEGV";
-        QTest::newRow("killed by SIGABRT") << "wait" << SIGABRT << "signal" << "SIGABRT" << "Fatal signal SIGABRT";
-        QTest::newRow("qFatal") << "qfatal" << 0 << "qfatal" << "qFatal"
+        QTest::newRow("killed by SIGSEGV") << "wait" << SIGSEGV << "signal"
+                                           << "SIGSEGV"
+                                           << "Fatal signal SIGSEGV";
+        QTest::newRow("killed by SIGABRT") << "wait" << SIGABRT << "signal"
+                                           << "SIGABRT"
+                                           << "Fatal signal SIGABRT";
+        QTest::newRow("qFatal") << "qfatal" << 0 << "qfatal"
+                                << "qFatal"
                                 << "Database closed under the dictation of [email]";
-        QTest::newRow("exception nobody caught") << "throw" << 0 << "terminate" << "std::length_error"
+        QTest::newRow("exception nobody caught") << "throw" << 0 << "terminate"
+                                                 << "std::length_error"
                                                  << "recording buffer overflow";
     }
     void markerOfDeadProcessIsSentAtNextStart() {
@@ -243,7 +285,8 @@ private slots:
         }
         QVERIFY(victim.waitForFinished(20000));
         QCOMPARE(victim.exitStatus(), QProcess::CrashExit);
-        const auto left = QDir(markers.path()).entryList({QStringLiteral("crash-*.marker")}, QDir::Files);
+        const auto left =
+            QDir(markers.path()).entryList({QStringLiteral("crash-*.marker")}, QDir::Files);
         QCOMPARE(left.size(), 1);
 
         // The next start.
@@ -252,7 +295,9 @@ private slots:
         senvo::CrashReporter reporter(network, optionsFor(endpoint.dsn(), markers.path()));
         senvo::startCrashReporting(reporter);
         QTRY_COMPARE(endpoint.received.size(), 1u);
-        QTRY_VERIFY(QDir(markers.path()).entryList({QStringLiteral("crash-*.marker")}, QDir::Files).isEmpty());
+        QTRY_VERIFY(QDir(markers.path())
+                        .entryList({QStringLiteral("crash-*.marker")}, QDir::Files)
+                        .isEmpty());
 
         const auto& request = endpoint.received.front();
         QVERIFY(request.auth.contains("sentry_key=publickey1"));
@@ -262,17 +307,21 @@ private slots:
         QCOMPARE(text(event["release"]), QStringLiteral("senvo@9.8.7+65"));
         QCOMPARE(text(event["environment"]), QStringLiteral("staging"));
         const json& exception = event["exception"]["values"][0];
-        QCOMPARE(QString::fromStdString(exception["mechanism"]["type"].get<std::string>()), mechanism);
+        QCOMPARE(QString::fromStdString(exception["mechanism"]["type"].get<std::string>()),
+                 mechanism);
         QCOMPARE(QString::fromStdString(exception["type"].get<std::string>()), type);
         QCOMPARE(QString::fromStdString(exception["value"].get<std::string>()), message);
         if (killWith)
             QCOMPARE(exception["mechanism"]["meta"]["signal"]["number"].get<int>(), killWith);
         QVERIFY(!exception["stacktrace"]["frames"].empty());
-        QVERIFY(exception["stacktrace"]["frames"][0]["instruction_addr"].get<std::string>().starts_with("0x"));
+        QVERIFY(
+            exception["stacktrace"]["frames"][0]["instruction_addr"].get<std::string>().starts_with(
+                "0x"));
         // The frames can be symbolicated: the crashed binary is listed with its build id.
         const json& images = event["debug_meta"]["images"];
         QVERIFY(std::any_of(images.begin(), images.end(), [](const json& image) {
-            return image["code_file"] == "crash_reporting_victim" && image["debug_id"].get<std::string>().size() == 36 &&
+            return image["code_file"] == "crash_reporting_victim" &&
+                   image["debug_id"].get<std::string>().size() == 36 &&
                    !image["code_id"].get<std::string>().empty();
         }));
     }
@@ -294,7 +343,8 @@ private slots:
         const QString marker = QDir(markers.path()).filePath(QStringLiteral("crash-4242.marker"));
         QFile file(marker);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("release=senvo%401.3.0%2B5\ndist=5\nenvironment=production\ntime=1700000000\nkind=signal\n"
+        file.write("release=senvo%401.3.0%2B5\ndist=5\nenvironment=production\ntime="
+                   "1700000000\nkind=signal\n"
                    "signal=11\nname=SIGSEGV\nframe=55d0c0de\nframe=55d0beef\n");
         file.close();
 
@@ -319,8 +369,10 @@ private slots:
     void withoutUsableDsnNothingIsSent_data() {
         QTest::addColumn<QString>("dsn");
         QTest::addColumn<QString>("expectedLog");
-        QTest::newRow("empty") << "" << "Crash reporting is off: this build has no crash-report DSN";
-        QTest::newRow("invalid") << "https://sentry.example/42" << "Crash reporting is off: Crash-report DSN has no public key";
+        QTest::newRow("empty") << ""
+                               << "Crash reporting is off: this build has no crash-report DSN";
+        QTest::newRow("invalid") << "https://sentry.example/42"
+                                 << "Crash reporting is off: Crash-report DSN has no public key";
     }
     void withoutUsableDsnNothingIsSent() {
         QFETCH(QString, dsn);
@@ -337,7 +389,8 @@ private slots:
         QVERIFY(!reporter.isEnabled());
         senvo::startCrashReporting(reporter);
         QVERIFY(logHas(expectedLog));
-        larko::runDetached(failingUpload(QStringLiteral("offline")), QStringLiteral("settings load"));
+        larko::runDetached(failingUpload(QStringLiteral("offline")),
+                           QStringLiteral("settings load"));
         QTRY_VERIFY(logHas("Uncaught error in settings load: offline"));
 
         // Proving that nothing arrives needs a moment of waiting.

@@ -24,9 +24,9 @@ struct RecorderScript {
     std::vector<RecordConfig> preWarms;
     std::vector<std::chrono::milliseconds> levelIntervals;
     QList<AudioInputDevice> devices;
-    QString nextStartError;       // the next start fails with this message
-    bool stopWithoutPath = false; // the recorder reports no file on stop
-    double recordedSeconds = 1.0; // the FLAC written at stop
+    QString nextStartError;                   // the next start fails with this message
+    bool stopWithoutPath = false;             // the recorder reports no file on stop
+    double recordedSeconds = 1.0;             // the FLAC written at stop
     std::chrono::milliseconds stopLatency{0}; // how long the platform takes to stop
     larko::StreamController<Amplitude> levels;
 };
@@ -34,7 +34,10 @@ struct RecorderScript {
 // A platform recorder that writes a real FLAC file of the scripted length when stopped.
 class ScriptedRecorder final : public PlatformAudioRecorder {
 public:
-    explicit ScriptedRecorder(RecorderScript& script) : script_(script) { ++script_.created; }
+    explicit ScriptedRecorder(RecorderScript& script)
+        : script_(script) {
+        ++script_.created;
+    }
 
     [[nodiscard]] QCoro::Task<> start(QString path, RecordConfig config) override {
         script_.starts.push_back(config);
@@ -60,7 +63,9 @@ public:
         script_.preWarms.push_back(config);
         co_return;
     }
-    [[nodiscard]] QCoro::Task<QList<AudioInputDevice>> listInputDevices() override { co_return script_.devices; }
+    [[nodiscard]] QCoro::Task<QList<AudioInputDevice>> listInputDevices() override {
+        co_return script_.devices;
+    }
     larko::Stream<Amplitude> streamAmplitude(std::chrono::milliseconds interval) override {
         script_.levelIntervals.push_back(interval);
         return script_.levels.stream();
@@ -85,7 +90,8 @@ public:
     bool hold = false;
     int waiting = 0;
 
-    [[nodiscard]] QCoro::Task<MainCreateTranscriptResult> createTranscript(MainCreateTranscriptBody body) override {
+    [[nodiscard]] QCoro::Task<MainCreateTranscriptResult>
+    createTranscript(MainCreateTranscriptBody body) override {
         requests.push_back(body);
         if (hold) {
             ++waiting;

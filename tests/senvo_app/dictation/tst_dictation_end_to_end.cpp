@@ -53,13 +53,15 @@ class DictationEndToEndTest : public QObject {
     }
 
     QString fileOf(const Recording& row) const {
-        return runTask(rig->storage().recordingFileStore->getRecordingPath({row.id, RecordingFileType::flac}));
+        return runTask(
+            rig->storage().recordingFileStore->getRecordingPath({row.id, RecordingFileType::flac}));
     }
 
 private slots:
     void initTestCase() {
         rig = std::make_unique<testing::DictationRig>();
-        speech = rig->makeSpeech(QStringLiteral("Der Patient klagt seit Montag über leichten Husten"));
+        speech =
+            rig->makeSpeech(QStringLiteral("Der Patient klagt seit Montag über leichten Husten"));
     }
     void cleanupTestCase() { rig.reset(); }
     void init() {
@@ -71,7 +73,8 @@ private slots:
     void spokenDictationIsPastedAndStored() {
         auto dictation = rig->makeDictation();
         QList<DictationStatus> statuses;
-        auto statusSubscription = dictation->controller().status.listen([&](DictationStatus s) { statuses << s; });
+        auto statusSubscription =
+            dictation->controller().status.listen([&](DictationStatus s) { statuses << s; });
         const auto rowsBefore = rig->rows().size();
         const QString textBefore = rig->targetText();
 
@@ -80,10 +83,11 @@ private slots:
         rig->speak(speech);
         runTask(dictation->stopRecording(true));
 
-        QCOMPARE(statuses, (QList<DictationStatus>{DictationStatus::initial, DictationStatus::initial,
-                                                   DictationStatus::recording, DictationStatus::loadingData,
-                                                   DictationStatus::initial, DictationStatus::converting,
-                                                   DictationStatus::finished}));
+        QCOMPARE(statuses,
+                 (QList<DictationStatus>{DictationStatus::initial, DictationStatus::initial,
+                                         DictationStatus::recording, DictationStatus::loadingData,
+                                         DictationStatus::initial, DictationStatus::converting,
+                                         DictationStatus::finished}));
         QTRY_COMPARE_WITH_TIMEOUT(rig->rows().size(), rowsBefore + 1, 10000);
         const Recording row = rig->rows().back();
         QCOMPARE(row.cloudRecordingId.value, row.id.value);
@@ -91,7 +95,9 @@ private slots:
         QCOMPARE(row.model, QStringLiteral("senvo-devserver-duration"));
         QCOMPARE(row.status, RecordingStatus::waiting);
         QCOMPARE(row.fileType, RecordingFileType::flac);
-        QVERIFY(QRegularExpression(QStringLiteral("^Aufnahme von \\d+\\.\\d\\d Sekunden$")).match(row.generatedText).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^Aufnahme von \\d+\\.\\d\\d Sekunden$"))
+                    .match(row.generatedText)
+                    .hasMatch());
 
         // The text arrived in the other application (whose field keeps earlier pastes).
         QTRY_COMPARE_WITH_TIMEOUT(rig->targetText(), textBefore + row.generatedText, 10000);
@@ -102,7 +108,8 @@ private slots:
         const QByteArray bytes = audio.readAll();
         QVERIFY(bytes.startsWith("fLaC"));
         // The history keeps whole milliseconds.
-        const auto fileDuration = MediaDataReader::getMediaDurationFromBytes(RecordingFileType::flac, bytes);
+        const auto fileDuration =
+            MediaDataReader::getMediaDurationFromBytes(RecordingFileType::flac, bytes);
         QCOMPARE(std::chrono::duration_cast<std::chrono::milliseconds>(fileDuration), row.duration);
         QVERIFY2(row.duration > 2s, qPrintable(QString::number(row.duration.count())));
 
@@ -119,23 +126,29 @@ private slots:
         QTest::addColumn<bool>("refused");
         const QString path = QStringLiteral("/main/v1/transcribe");
         QTest::newRow("connection refused") << Fault{} << true;
-        QTest::newRow("500 with a reason") << Fault{.path = path, .status = 500, .reason = "Internal Server Error"} << false;
-        QTest::newRow("201 instead of 200") << Fault{.path = path, .status = 201, .reason = "Created"} << false;
+        QTest::newRow("500 with a reason")
+            << Fault{.path = path, .status = 500, .reason = "Internal Server Error"} << false;
+        QTest::newRow("201 instead of 200")
+            << Fault{.path = path, .status = 201, .reason = "Created"} << false;
         QTest::newRow("malformed answer") << Fault{.path = path, .bodyKind = "malformed"} << false;
         // Qt resends a request whose connection closed before any answer once: drop both.
-        QTest::newRow("dropped connection") << Fault{.path = path, .drop = true, .times = 2} << false;
+        QTest::newRow("dropped connection")
+            << Fault{.path = path, .drop = true, .times = 2} << false;
     }
     void backendFaults() {
         QFETCH(Fault, fault);
         QFETCH(bool, refused);
         // The same signed-in user, on an address where nothing listens.
-        const auto unreachable = runTask(SenvoBackendBloc::create(rig->credentials(), refusingUrl()));
+        const auto unreachable =
+            runTask(SenvoBackendBloc::create(rig->credentials(), refusingUrl()));
         auto failing = rig->makeDictation(
-            refused ? std::make_shared<BackendManualGateway>(unreachable->manualGateway()) : nullptr);
+            refused ? std::make_shared<BackendManualGateway>(unreachable->manualGateway())
+                    : nullptr);
         if (!refused)
             rig->server().script(fault);
         QList<DictationStatus> statuses;
-        auto statusSubscription = failing->controller().status.listen([&](DictationStatus s) { statuses << s; });
+        auto statusSubscription =
+            failing->controller().status.listen([&](DictationStatus s) { statuses << s; });
         const auto rowsBefore = rig->rows().size();
         const QString textBefore = rig->targetText();
         const QDir files(rig->recordingsFolder());
@@ -158,7 +171,8 @@ private slots:
         auto next = refused ? rig->makeDictation() : std::move(failing);
         dictate(*next, 600ms);
         QTRY_COMPARE_WITH_TIMEOUT(rig->rows().size(), rowsBefore + 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(rig->targetText(), textBefore + rig->rows().back().generatedText, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->targetText(), textBefore + rig->rows().back().generatedText,
+                                  10000);
     }
 
     // A slow answer while the next recording starts and finishes: both dictations end up
@@ -181,7 +195,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig->rows().size(), rowsBefore + 2, 15000);
         const Recording slower = rig->rows().back();
         QVERIFY(slower.generatedText.startsWith(QStringLiteral("Aufnahme von 0.")));
-        QTRY_COMPARE_WITH_TIMEOUT(rig->targetText(), textBefore + quicker.generatedText + slower.generatedText, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->targetText(),
+                                  textBefore + quicker.generatedText + slower.generatedText, 10000);
         QVERIFY(toastTitles().isEmpty());
     }
 };

@@ -8,13 +8,13 @@
 #include "support/toasts.h"
 #include "support/wait_for.h"
 
+#include "senvo_native_tools/native/fake_native_tools_platform.h"
 #include "larko_components/toast/toast_center.h"
 #include "larko_utils/async/detached.h"
 #include "larko_utils/log/log.h"
 #include "senvo_db/src/db/app/recordings_dao.h"
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 #include "senvo_db/src/db/storage/signed_in_storage.h"
-#include "senvo_native_tools/native/fake_native_tools_platform.h"
 #include "senvo_native_tools/native/senvo_native_tools.h"
 
 #include <QFileInfo>
@@ -44,7 +44,8 @@ QList<int> toastAutoCloseMs() {
     return values;
 }
 
-const MainCreateTranscriptResult transcript{QStringLiteral("senvo-de-1"), QStringLiteral("Befund unauffällig.")};
+const MainCreateTranscriptResult transcript{QStringLiteral("senvo-de-1"),
+                                            QStringLiteral("Befund unauffällig.")};
 
 } // namespace
 
@@ -66,8 +67,13 @@ class DictationRecordingTest : public QObject {
     larko::Subscription rowSubscription;
 
     DictationRecordingController::Parts parts() {
-        return {storage.database, storage.appSession, storage.recordingFileStore, transcripts, *paste,
-                [this] { return std::make_unique<ScriptedRecorder>(script); }, clock};
+        return {storage.database,
+                storage.appSession,
+                storage.recordingFileStore,
+                transcripts,
+                *paste,
+                [this] { return std::make_unique<ScriptedRecorder>(script); },
+                clock};
     }
 
     DictationController& recorder() { return controller->dictationController(); }
@@ -93,7 +99,8 @@ class DictationRecordingTest : public QObject {
     }
 
     QString audioFile(const RecordingId& id) const {
-        return support.filePath(QStringLiteral("recording_file_store/recordings/%1.flac").arg(id.value));
+        return support.filePath(
+            QStringLiteral("recording_file_store/recordings/%1.flac").arg(id.value));
     }
 
     void expectIdle() {
@@ -172,7 +179,8 @@ private slots:
         QVERIFY(QFileInfo::exists(audioFile(id)));
         if (outcome == "too short") {
             QCOMPARE(statuses.last(), Status::error);
-            QVERIFY(controller->transcribeError.value() == TranscribeError{RecordingTooShortTranscribeError{}});
+            QVERIFY(controller->transcribeError.value() ==
+                    TranscribeError{RecordingTooShortTranscribeError{}});
             QVERIFY(transcripts->requests.empty());
             QVERIFY(rows.empty());
             QVERIFY(toastTitles().isEmpty());
@@ -193,15 +201,17 @@ private slots:
 
         runTask(controller->stopRecording(true));
 
-        QCOMPARE(statuses, (QList<Status>{Status::initial, Status::initial, Status::recording, Status::loadingData,
-                                          Status::initial, Status::converting, Status::finished}));
+        QCOMPARE(statuses, (QList<Status>{Status::initial, Status::initial, Status::recording,
+                                          Status::loadingData, Status::initial, Status::converting,
+                                          Status::finished}));
         QCOMPARE(transcripts->requests.size(), std::size_t(1));
         const auto& request = transcripts->requests.front();
         QCOMPARE(request.mimeType, QStringLiteral("audio/flac"));
         QCOMPARE(request.fileExtension, QStringLiteral("flac"));
         QCOMPARE(request.bytes, testing::makeFlac(2.5));
         QTRY_COMPARE(nativeSide->calls().size(), std::size_t(1));
-        QCOMPARE(nativeSide->calls().front().arguments.value("text").toString(), transcript.generatedText);
+        QCOMPARE(nativeSide->calls().front().arguments.value("text").toString(),
+                 transcript.generatedText);
 
         QTRY_COMPARE(rows.size(), std::size_t(1));
         const Recording& row = rows.front();
@@ -329,7 +339,8 @@ private slots:
 
         QCOMPARE(statuses.last(), Status::initial);
         QCOMPARE(toastTitles(), QStringList{"Error starting recording"});
-        QCOMPARE(testing::toastSubtitles().value(0), QStringLiteral("The chosen microphone is gone"));
+        QCOMPARE(testing::toastSubtitles().value(0),
+                 QStringLiteral("The chosen microphone is gone"));
         QCOMPARE(toastAutoCloseMs(), QList<int>{0}); // stays until closed
         QVERIFY(logHas(QStringLiteral("Error starting recording: The chosen microphone is gone")));
         expectIdle();
@@ -341,13 +352,15 @@ private slots:
 
     void failedPasteKeepsTheDictation() {
         transcripts->answers.push_back(transcript);
-        nativeSide->answer(QStringLiteral("autoPasteText"),
-                      std::make_exception_ptr(std::runtime_error("No window has the keyboard focus")));
+        nativeSide->answer(
+            QStringLiteral("autoPasteText"),
+            std::make_exception_ptr(std::runtime_error("No window has the keyboard focus")));
         record(1s);
         runTask(controller->stopRecording(false));
 
         QTRY_COMPARE(toastTitles(), QStringList{"Error pasting text"});
-        QCOMPARE(testing::toastSubtitles().value(0), QStringLiteral("No window has the keyboard focus"));
+        QCOMPARE(testing::toastSubtitles().value(0),
+                 QStringLiteral("No window has the keyboard focus"));
         QVERIFY(logHas(QStringLiteral("Error pasting text: No window has the keyboard focus")));
         QCOMPARE(statuses.last(), Status::finished);
         QTRY_COMPARE(rows.size(), std::size_t(1));
@@ -366,7 +379,8 @@ private slots:
         if (earlierFails)
             transcripts->answers.push_back(QStringLiteral("Service Unavailable"));
         else
-            transcripts->answers.push_back(MainCreateTranscriptResult{QStringLiteral("m"), QStringLiteral("erste")});
+            transcripts->answers.push_back(
+                MainCreateTranscriptResult{QStringLiteral("m"), QStringLiteral("erste")});
         nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
         nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
         const auto earlier = record(1s);
@@ -390,7 +404,8 @@ private slots:
         script.levels.add({-30, -30});
         QCOMPARE(controller->amplitudes.value()->size(), 2);
 
-        transcripts->answers.push_back(MainCreateTranscriptResult{QStringLiteral("m"), QStringLiteral("zweite")});
+        transcripts->answers.push_back(
+            MainCreateTranscriptResult{QStringLiteral("m"), QStringLiteral("zweite")});
         runTask(controller->stopRecording(true));
         QTRY_COMPARE(rows.size(), std::size_t(earlierFails ? 1 : 2));
         QCOMPARE(rows.back().id, newer);
@@ -416,8 +431,10 @@ private slots:
     // ---- DictationBloc ----
 
     void blocFollowsTheChosenMicrophone() {
-        const AudioInputDevice headset{QStringLiteral("usb-headset"), QStringLiteral("USB Headset")};
-        const AudioInputDevice speechMike{QStringLiteral("speechmike"), QStringLiteral("SpeechMike")};
+        const AudioInputDevice headset{QStringLiteral("usb-headset"),
+                                       QStringLiteral("USB Headset")};
+        const AudioInputDevice speechMike{QStringLiteral("speechmike"),
+                                          QStringLiteral("SpeechMike")};
         script.devices = {headset, speechMike};
         script.preWarms.clear();
         MemoryKeyValueStore store;
@@ -430,7 +447,8 @@ private slots:
         withDevice(QStringLiteral("speechmike"));
         DictationBloc bloc(settings, parts());
         // The first record came before the device list: nothing to pre-warm yet.
-        QCOMPARE(bloc.selectedInputDeviceId.value().value_or(QString()), QStringLiteral("speechmike"));
+        QCOMPARE(bloc.selectedInputDeviceId.value().value_or(QString()),
+                 QStringLiteral("speechmike"));
         QVERIFY(script.preWarms.empty());
         QTRY_COMPARE(bloc.inputDevices.value().size(), 2);
         QVERIFY(bloc.selectedInputDevice() == speechMike);
@@ -464,7 +482,8 @@ private slots:
         QVERIFY(bloc.isRecording());
 
         runTask(bloc.startRecording());
-        QCOMPARE(logCount(QStringLiteral("Recording already in progress, cannot start a new one")), 1);
+        QCOMPARE(logCount(QStringLiteral("Recording already in progress, cannot start a new one")),
+                 1);
         QCOMPARE(script.starts.size(), std::size_t(1));
 
         transcripts->answers.push_back(transcript);

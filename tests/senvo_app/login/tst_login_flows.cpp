@@ -20,8 +20,8 @@
 
 using namespace senvo;
 using senvo::testing::DevServerFixture;
-using senvo::testing::Fault;
 using senvo::testing::failureOf;
+using senvo::testing::Fault;
 using senvo::testing::runTask;
 using senvo::testing::toastTitles;
 
@@ -45,7 +45,8 @@ public:
     void visit(const QUrl& url) {
         QNetworkReply* reply = network.get(QNetworkRequest(url));
         connect(reply, &QNetworkReply::finished, this, [this, reply] {
-            pages << Page{reply->url(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+            pages << Page{reply->url(),
+                          reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                           reply->readAll(), reply->error()};
             reply->deleteLater();
         });
@@ -63,7 +64,8 @@ private:
 };
 
 // A forced answer for the next request to `path` (nothing forced for a path no test calls).
-Fault scripted(const QString& path, std::optional<int> status = std::nullopt, std::optional<QByteArray> body = {}) {
+Fault scripted(const QString& path, std::optional<int> status = std::nullopt,
+               std::optional<QByteArray> body = {}) {
     Fault fault;
     fault.path = path;
     fault.status = status;
@@ -90,14 +92,17 @@ class LoginFlowsTest : public QObject {
 
     std::optional<AuthSession> storedSession() const {
         const QString key = QString::fromLatin1(CredentialsBloc::sessionKey);
-        return store.values.contains(key) ? std::optional(AuthSession::decode(store.values.value(key))) : std::nullopt;
+        return store.values.contains(key)
+                   ? std::optional(AuthSession::decode(store.values.value(key)))
+                   : std::nullopt;
     }
 
     // The callback URL the client sent with its latest single sign-on request.
     QString callbackOfLastSsoRequest() {
         const auto requests = server->requestsTo(QStringLiteral("/auth/v1/sign_in_sso"));
-        return QString::fromStdString(
-            nlohmann::json::parse(requests.last().body.toStdString()).at("success_url").get<std::string>());
+        return QString::fromStdString(nlohmann::json::parse(requests.last().body.toStdString())
+                                          .at("success_url")
+                                          .get<std::string>());
     }
 
 private slots:
@@ -124,9 +129,12 @@ private slots:
         credentials = std::make_unique<CredentialsBloc>(store);
         backend = runTask(SenvoBackendBloc::create(*credentials, server->baseUrl()));
         core = buildLoginCore(*backend);
-        stateFeed = backend->authClient().sessionSubject().listen([this](const SenvoAuthClient::SessionState& s) {
-            states << (!s ? QStringLiteral("none") : !s->value ? QStringLiteral("out") : "in:" + s->value->token);
-        });
+        stateFeed = backend->authClient().sessionSubject().listen(
+            [this](const SenvoAuthClient::SessionState& s) {
+                states << (!s          ? QStringLiteral("none")
+                           : !s->value ? QStringLiteral("out")
+                                       : "in:" + s->value->token);
+            });
     }
     void cleanup() {
         stateFeed.cancel();
@@ -152,19 +160,25 @@ private slots:
         const Fault none = scripted("/none");
         const QString empty = "-Mail und Passwort dürfen nicht leer sein.";
         const QString invalid = "Deine E-Mail oder dein Passwort ist ungültig.";
-        QTest::newRow("success") << "<user>" << "correct-horse" << none << "" << 1;
-        QTest::newRow("wrong password") << "<user>" << "wrong-horse" << none << invalid << 1;
-        QTest::newRow("empty e-mail") << "" << "correct-horse" << none << empty << 0;
-        QTest::newRow("empty password") << "<user>" << "" << none << empty << 0;
-        QTest::newRow("blank e-mail is not trimmed") << " " << "correct-horse" << none << invalid << 1;
+        QTest::newRow("success") << "<user>"
+                                 << "correct-horse" << none << "" << 1;
+        QTest::newRow("wrong password") << "<user>"
+                                        << "wrong-horse" << none << invalid << 1;
+        QTest::newRow("empty e-mail") << ""
+                                      << "correct-horse" << none << empty << 0;
+        QTest::newRow("empty password") << "<user>"
+                                        << "" << none << empty << 0;
+        QTest::newRow("blank e-mail is not trimmed") << " "
+                                                     << "correct-horse" << none << invalid << 1;
         QTest::newRow("error body not json")
-            << "<user>" << "correct-horse"
-            << scripted("/auth/v1/sign_in_email", 502, QByteArray("Bad Gateway"))
+            << "<user>"
+            << "correct-horse" << scripted("/auth/v1/sign_in_email", 502, QByteArray("Bad Gateway"))
             << "Unbekannter Fehler: Bad Gateway (Code: UNKNOWN_ERROR)" << 1;
         QTest::newRow("answer without body")
-            << "<user>" << "correct-horse"
-            << scripted("/auth/v1/sign_in_email", 200, QByteArray())
-            << "Unbekannter Fehler: The backend's answer has no body (Code: UnknownLoginError)" << 1;
+            << "<user>"
+            << "correct-horse" << scripted("/auth/v1/sign_in_email", 200, QByteArray())
+            << "Unbekannter Fehler: The backend's answer has no body (Code: UnknownLoginError)"
+            << 1;
     }
     void emailSignIn() {
         QFETCH(QString, email);
@@ -173,7 +187,8 @@ private slots:
         QFETCH(QString, errorText);
         QFETCH(int, requestsSent);
         if (email == "<user>") {
-            email = QStringLiteral("anna-%1@senvo.test").arg(QTest::currentDataTag()).replace(' ', '-');
+            email =
+                QStringLiteral("anna-%1@senvo.test").arg(QTest::currentDataTag()).replace(' ', '-');
             server->signUp(email, "correct-horse");
             server->clearRequests();
         }
@@ -203,13 +218,20 @@ private slots:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("errorText");
         const Fault none = scripted("/none");
-        QTest::newRow("success") << "Berta" << "long-enough" << none << "";
+        QTest::newRow("success") << "Berta"
+                                 << "long-enough" << none << "";
         QTest::newRow("password too short")
-            << "Berta" << "short" << none << "Dein Passwort ist zu kurz. Es muss mindestens 8 Zeichen lang sein.";
-        QTest::newRow("name missing") << "" << "long-enough" << none << "-Mail und Passwort dürfen nicht leer sein.";
+            << "Berta"
+            << "short" << none
+            << "Dein Passwort ist zu kurz. Es muss mindestens 8 Zeichen lang sein.";
+        QTest::newRow("name missing")
+            << ""
+            << "long-enough" << none << "-Mail und Passwort dürfen nicht leer sein.";
         QTest::newRow("answer without body")
-            << "Berta" << "long-enough" << scripted("/auth/v1/sign_up_email", 201, QByteArray())
-            << "Unbekannter Fehler: An unknown error occurred. (Code: The backend's answer has no body)";
+            << "Berta"
+            << "long-enough" << scripted("/auth/v1/sign_up_email", 201, QByteArray())
+            << "Unbekannter Fehler: An unknown error occurred. (Code: The backend's answer has no "
+               "body)";
     }
     void emailSignUp() {
         QFETCH(QString, name);
@@ -218,7 +240,8 @@ private slots:
         QFETCH(QString, errorText);
         server->script(fault);
         SignUpEmailBloc& form = *core->signUpEmailBloc();
-        form.emailController.setText(QStringLiteral("berta-%1@senvo.test").arg(QTest::currentDataTag()).replace(' ', '-'));
+        form.emailController.setText(
+            QStringLiteral("berta-%1@senvo.test").arg(QTest::currentDataTag()).replace(' ', '-'));
         form.nameController.setText(name);
         form.passwordController.setText(password);
         runTask(form.signUp());
@@ -232,7 +255,9 @@ private slots:
     }
 
     void secondSubmitWhileLoadingIsIgnored() {
-        server->script(scripted("/auth/v1/sign_in_email", 401, QByteArray(R"({"error":"INVALID_EMAIL_OR_PASSWORD","message":"x"})")));
+        server->script(
+            scripted("/auth/v1/sign_in_email", 401,
+                     QByteArray(R"({"error":"INVALID_EMAIL_OR_PASSWORD","message":"x"})")));
         SignInEmailBloc& form = *core->signInEmailBloc();
         form.emailController.setText("c@senvo.test");
         form.passwordController.setText("whatever-it-is");
@@ -247,7 +272,8 @@ private slots:
     void failedStoreReturnsToTheLoginApp() {
         server->signUp("dora@senvo.test");
         store.failWritesWith = "The keyring is locked";
-        const LoginResult result = runTask(login().signInWithEmail("dora@senvo.test", "correct-horse"));
+        const LoginResult result =
+            runTask(login().signInWithEmail("dora@senvo.test", "correct-horse"));
         QVERIFY(std::holds_alternative<SuccessfulLoginResult>(result));
         QCOMPARE(states.first(), "out");
         QCOMPARE(states.mid(1, 1), QStringList{"none"});
@@ -266,10 +292,12 @@ private slots:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("failure");
         QTest::newRow("200 true") << scripted("/none") << "";
-        QTest::newRow("204 empty") << scripted("/auth/v1/request_password_reset", 204, QByteArray())
-                                   << "";
-        QTest::newRow("500") << scripted("/auth/v1/request_password_reset", 500, QByteArray(R"({"error":"MAIL_DOWN","message":"x"})"))
-                             << R"(Password reset email failed: {"error":"MAIL_DOWN","message":"x"})";
+        QTest::newRow("204 empty")
+            << scripted("/auth/v1/request_password_reset", 204, QByteArray()) << "";
+        QTest::newRow("500")
+            << scripted("/auth/v1/request_password_reset", 500,
+                        QByteArray(R"({"error":"MAIL_DOWN","message":"x"})"))
+            << R"(Password reset email failed: {"error":"MAIL_DOWN","message":"x"})";
     }
     void passwordReset() {
         QFETCH(Fault, fault);
@@ -298,7 +326,8 @@ private slots:
         QCOMPARE(failureOf(login().signInWithSSO()), "SSO sign-in failed: maintenance");
         QVERIFY(toastTitles().contains("SSO sign-in failed: maintenance"));
         QVERIFY(!login().redirectServer());
-        browser.visit(QUrl(callbackOfLastSsoRequest() + "?session_id=a&token=b&expires_at=2030-01-01T00:00:00Z"));
+        browser.visit(QUrl(callbackOfLastSsoRequest() +
+                           "?session_id=a&token=b&expires_at=2030-01-01T00:00:00Z"));
         QTRY_COMPARE(browser.pages.size(), 1);
         QCOMPARE(browser.pages.front().error, QNetworkReply::ConnectionRefusedError);
         QCOMPARE(states, QStringList{"out"});
@@ -350,7 +379,8 @@ private slots:
         browser.follow = false;
         runTask(login().signInWithSSO());
         browser.visit(browser.opened[0]);
-        browser.visit(QUrl(callbackOfLastSsoRequest() + "?session_id=b&token=token-b&expires_at=2030-01-01T00:00:00Z"));
+        browser.visit(QUrl(callbackOfLastSsoRequest() +
+                           "?session_id=b&token=token-b&expires_at=2030-01-01T00:00:00Z"));
         QTRY_VERIFY(storedSession().has_value());
         QTest::qWait(int(OAuth2RedirectServer::completionDelay.count()) * 2);
         QCOMPARE(states.count("none"), 1);
@@ -370,7 +400,8 @@ private slots:
         server->script(scripted("/user/v1/get_user_settings", 500, QByteArray("down")));
         UserBloc second(*backend);
         QTRY_COMPARE(uncaught.size(), 1);
-        QCOMPARE(uncaught[0], "UserBloc.refreshData: Loading the user settings failed with status 500: down");
+        QCOMPARE(uncaught[0],
+                 "UserBloc.refreshData: Loading the user settings failed with status 500: down");
         QCOMPARE(second.user.value()->email, "fritz@senvo.test");
         QVERIFY(!second.userSettings.value());
     }

@@ -29,7 +29,9 @@ public:
             return false;
         const QByteArray head = received.left(headEnd).toLower();
         const qsizetype at = head.indexOf("content-length:");
-        const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+        const qsizetype length =
+            at < 0 ? 0
+                   : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
         return received.size() >= headEnd + 4 + length;
     }
     int status() const { return received.mid(9, 3).toInt(); }
@@ -48,7 +50,8 @@ public:
 struct Recorder {
     std::vector<OAuth2RedirectServer::Completion> completions;
     void attach(OAuth2RedirectServer& server) {
-        server.onCompletion([this](const OAuth2RedirectServer::Completion& c) { completions.push_back(c); });
+        server.onCompletion(
+            [this](const OAuth2RedirectServer::Completion& c) { completions.push_back(c); });
     }
     QString failureText(std::size_t index) const {
         try {
@@ -119,7 +122,8 @@ private slots:
         QElapsedTimer sinceFirst;
         sinceFirst.start();
         RawExchange first(port, completeQuery);
-        RawExchange second(port, "/callback?session_id=s2&token=t2&expires_at=2030-01-01T10:00:00Z");
+        RawExchange second(port,
+                           "/callback?session_id=s2&token=t2&expires_at=2030-01-01T10:00:00Z");
         QTRY_VERIFY(first.isComplete() && second.isComplete());
         QCOMPARE(first.status(), 200);
         QVERIFY(first.body().contains("<h2>Login successful</h2>"));
@@ -133,7 +137,8 @@ private slots:
         QVERIFY(!server->isBound());
         // The connections the browsers kept open are gone with the server.
         QTRY_COMPARE(first.socket.state(), QAbstractSocket::UnconnectedState);
-        QTest::qWait(int(OAuth2RedirectServer::completionDelay.count())); // the second redirect's wait, too
+        QTest::qWait(
+            int(OAuth2RedirectServer::completionDelay.count())); // the second redirect's wait, too
         QCOMPARE(recorder.completions.size(), 1u);
     }
 
@@ -158,9 +163,11 @@ private slots:
             for (int i = batchStart; i < batchStart + concurrent; ++i) {
                 const bool unknownPath = i % 2 == 0;
                 batch.push_back(std::make_unique<RawExchange>(
-                    port, unknownPath ? QByteArray("/favicon.ico") : QByteArray("/callback?session_id=s&token=t")));
+                    port, unknownPath ? QByteArray("/favicon.ico")
+                                      : QByteArray("/callback?session_id=s&token=t")));
             }
-            // A few leave right after asking: their answers must not be written to a closed connection.
+            // A few leave right after asking: their answers must not be written to a closed
+            // connection.
             for (int i = 0; i < concurrent; i += 10) {
                 QTRY_VERIFY(batch[i]->socket.bytesToWrite() == 0);
                 batch[i]->socket.abort();
@@ -171,7 +178,8 @@ private slots:
                 QTRY_VERIFY(batch[i]->isComplete());
                 const bool unknownPath = (batchStart + i) % 2 == 0;
                 QCOMPARE(batch[i]->status(), unknownPath ? 404 : 400);
-                QCOMPARE(batch[i]->body(), unknownPath ? QByteArray("Not Found") : QByteArray("Missing code or state"));
+                QCOMPARE(batch[i]->body(), unknownPath ? QByteArray("Not Found")
+                                                       : QByteArray("Missing code or state"));
                 ++answered;
             }
             QVERIFY(recorder.completions.empty());

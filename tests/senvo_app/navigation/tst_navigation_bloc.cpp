@@ -40,19 +40,22 @@ private slots:
         QTest::addColumn<Kind>("shown");
         QTest::addColumn<int>("historySize");
         QTest::newRow("home, settings, back") << QStringList{"settings", "back"} << Kind::Home << 0;
-        QTest::newRow("history, settings, back") << QStringList{"history", "settings", "back"} << Kind::History << 1;
+        QTest::newRow("history, settings, back")
+            << QStringList{"history", "settings", "back"} << Kind::History << 1;
         QTest::newRow("history, settings, back, back")
             << QStringList{"history", "settings", "back", "back"} << Kind::Home << 0;
         QTest::newRow("back with empty history") << QStringList{"back"} << Kind::Home << 0;
         QTest::newRow("same page twice") << QStringList{"account", "account"} << Kind::Account << 2;
-        QTest::newRow("same page twice, back") << QStringList{"account", "account", "back"} << Kind::Account << 1;
+        QTest::newRow("same page twice, back")
+            << QStringList{"account", "account", "back"} << Kind::Account << 1;
     }
     void history() {
         QFETCH(QStringList, steps);
         QFETCH(Kind, shown);
         QFETCH(int, historySize);
         Fixture f(HomePageType::expanded);
-        const QMap<QString, Kind> kinds{{"settings", Kind::Settings}, {"history", Kind::History}, {"account", Kind::Account}};
+        const QMap<QString, Kind> kinds{
+            {"settings", Kind::Settings}, {"history", Kind::History}, {"account", Kind::Account}};
         for (const auto& step : steps) {
             if (step == "back")
                 f.navigation->goBack();

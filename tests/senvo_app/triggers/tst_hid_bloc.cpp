@@ -3,12 +3,12 @@
 #include "fake_dictation_target.h"
 
 #include "blocs/navigation_bloc.h"
+#include "senvo_native_tools/native/fake_native_tools_platform.h"
 #include "fakes/fake_window_utils.h"
 #include "fakes/memory_key_value_store.h"
 #include "larko_utils/async/uncaught_errors.h"
 #include "larko_utils/log/log.h"
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
-#include "senvo_native_tools/native/fake_native_tools_platform.h"
 #include "senvo_native_tools/native/senvo_native_tools.h"
 
 #include <QTest>
@@ -81,7 +81,9 @@ class HidBlocTest : public QObject {
                     sent << call.arguments.value("data").toByteArray();
             return sent;
         }
-        std::optional<HidDeviceConnectionStatus> status() const { return bloc->connectionStatus.value(); }
+        std::optional<HidDeviceConnectionStatus> status() const {
+            return bloc->connectionStatus.value();
+        }
     };
 
 private slots:
@@ -94,16 +96,20 @@ private slots:
         QCOMPARE(f.bloc->devices.value().size(), size_t(2));
         QCOMPARE(f.bloc->connectedDevices.value(), QVariantMap{});
 
-        f.platform.emitEvent(footPedalEvents, QVariantMap{{"usage", 1}, {"usagePage", 9}, {"value", 1}});
+        f.platform.emitEvent(footPedalEvents,
+                             QVariantMap{{"usage", 1}, {"usagePage", 9}, {"value", 1}});
         QCOMPARE(f.bloc->lastKeyEvent.value()->usage, 1);
 
         f.watch({speechMike});
         QCOMPARE(f.bloc->connectedDevices.value(), (QVariantMap{{"2321:3100", true}}));
         // What the settings screen's device tile reads.
-        QCOMPARE(f.bloc->connectedDevicesObservable()->value().toMap(), (QVariantMap{{"2321:3100", true}}));
-        QCOMPARE(HidBloc::supportedDevices(),
-                 (QVariantList{QVariantMap{{"key", "2321:3100"}, {"name", "Philips SpeechMike III"}}}));
-        QCOMPARE(f.status()->toString(), "HidDeviceConnectionStatus(device: 1133:49948, isConnected: false)");
+        QCOMPARE(f.bloc->connectedDevicesObservable()->value().toMap(),
+                 (QVariantMap{{"2321:3100", true}}));
+        QCOMPARE(
+            HidBloc::supportedDevices(),
+            (QVariantList{QVariantMap{{"key", "2321:3100"}, {"name", "Philips SpeechMike III"}}}));
+        QCOMPARE(f.status()->toString(),
+                 "HidDeviceConnectionStatus(device: 1133:49948, isConnected: false)");
         QVERIFY(!f.platform.isListening(footPedalEvents));
         QVERIFY(f.platform.isListening(speechMikeReports));
         QCOMPARE(f.uncaught, QStringList{});
@@ -114,7 +120,8 @@ private slots:
         QVERIFY(!f.platform.isListening(speechMikeReports));
         f.watch({speechMike, speechMike}); // one entry per interface
         QVERIFY(f.platform.isListening(speechMikeReports));
-        QCOMPARE(f.status()->toString(), "HidDeviceConnectionStatus(device: 2321:3100, isConnected: true)");
+        QCOMPARE(f.status()->toString(),
+                 "HidDeviceConnectionStatus(device: 2321:3100, isConnected: true)");
 
         f.watch({});
         QVERIFY(!f.platform.isListening(speechMikeReports));
@@ -152,7 +159,8 @@ private slots:
         QTest::newRow("stop and f1") << QVariantList{0x80, 0, 0, 0, 0, 0, 0, 0x02, 0x02}
                                      << ButtonSet{SpeechMikeButton::stop, SpeechMikeButton::f1};
         QTest::newRow("8 bytes") << QVariantList{0x80, 0, 0, 0, 0, 0, 0, 0x01} << ButtonSet{};
-        QTest::newRow("no event code") << QVariantList{0x81, 0, 0, 0, 0, 0, 0, 0, 0x01} << ButtonSet{};
+        QTest::newRow("no event code")
+            << QVariantList{0x81, 0, 0, 0, 0, 0, 0, 0, 0x01} << ButtonSet{};
         QTest::newRow("empty") << QVariantList{} << ButtonSet{};
     }
     void otherButtonsAndInvalidReportsStartNothing() {
@@ -199,7 +207,8 @@ private slots:
         FakeSenvoNativeToolsPlatform failing;
         UsbHidService usbHid(failing);
         failing.answer("listDevices", QVariantList{speechMike});
-        failing.answer("sendData", std::make_exception_ptr(std::runtime_error("USB HID is not available: sendData")));
+        failing.answer("sendData", std::make_exception_ptr(
+                                       std::runtime_error("USB HID is not available: sendData")));
         failing.answer("sendData", QVariant(false));
         HidBloc bloc(f.dictation, f.navigation, usbHid);
         failing.emitEvent(speechMikeReports, recordDown);
@@ -209,7 +218,8 @@ private slots:
     }
 
     void failedListingLeavesTheWatchInCharge() {
-        Fixture f(std::make_exception_ptr(std::runtime_error("USB HID is not available: listDevices")));
+        Fixture f(
+            std::make_exception_ptr(std::runtime_error("USB HID is not available: listDevices")));
         QCOMPARE(f.bloc->devices.value().size(), size_t(0));
         QCOMPARE(f.uncaught, QStringList{});
         f.watch({speechMike});

@@ -3,11 +3,11 @@
 #include "fake_dictation_target.h"
 
 #include "blocs/navigation_bloc.h"
+#include "senvo_native_tools/native/fake_native_tools_platform.h"
 #include "fakes/fake_window_utils.h"
 #include "fakes/memory_key_value_store.h"
 #include "larko_utils/async/uncaught_errors.h"
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
-#include "senvo_native_tools/native/fake_native_tools_platform.h"
 #include "senvo_native_tools/native/senvo_native_tools.h"
 
 #include <QTest>
@@ -24,7 +24,8 @@ constexpr std::int64_t controlLeft = 8589934848LL, keyK = 'k';
 const QString keys = QStringLiteral("keys");
 
 QVariantMap keyEvent(int code, const char* status) {
-    return {{QStringLiteral("keyCode"), code}, {QStringLiteral("status"), QString::fromLatin1(status)}};
+    return {{QStringLiteral("keyCode"), code},
+            {QStringLiteral("status"), QString::fromLatin1(status)}};
 }
 } // namespace
 
@@ -67,8 +68,9 @@ class HotkeyBlocTest : public QObject {
         void press(int code) { platform.emitEvent(keys, keyEvent(code, "down")); }
         void release(int code) { platform.emitEvent(keys, keyEvent(code, "up")); }
         int clears() const {
-            return static_cast<int>(std::count_if(platform.calls().begin(), platform.calls().end(),
-                                                  [](const auto& c) { return c.method == "clearHotkeyListeners"; }));
+            return static_cast<int>(
+                std::count_if(platform.calls().begin(), platform.calls().end(),
+                              [](const auto& c) { return c.method == "clearHotkeyListeners"; }));
         }
     };
 
@@ -149,11 +151,13 @@ private slots:
         Fixture f;
         FakeSenvoNativeToolsPlatform failing;
         HotkeyService hotkeys(failing);
-        failing.answer(QStringLiteral("clearHotkeyListeners"),
-                       std::make_exception_ptr(std::runtime_error("The keyboard hook is not available")));
+        failing.answer(
+            QStringLiteral("clearHotkeyListeners"),
+            std::make_exception_ptr(std::runtime_error("The keyboard hook is not available")));
         HotkeyBloc bloc(f.dictation, *f.settings, *f.navigation, hotkeys);
         bloc.initBloc();
-        QCOMPARE(f.uncaught, QStringList{"clearing the hotkeys: The keyboard hook is not available"});
+        QCOMPARE(f.uncaught,
+                 QStringList{"clearing the hotkeys: The keyboard hook is not available"});
         QVERIFY(failing.isListening(keys)); // the hotkey is still listened to
     }
 };

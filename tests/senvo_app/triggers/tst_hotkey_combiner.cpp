@@ -1,7 +1,7 @@
 #include "blocs/hotkey_combiner_listener.h"
 
-#include "larko_utils/async/uncaught_errors.h"
 #include "senvo_native_tools/native/fake_native_tools_platform.h"
+#include "larko_utils/async/uncaught_errors.h"
 #include "senvo_native_tools/native/senvo_native_tools.h"
 
 #include <QTest>
@@ -37,20 +37,21 @@ private slots:
         QTest::newRow("K then Control, release K then Control")
             << QList<qint64>{controlLeft, keyK} << QList<int>{162, 75}
             << QStringList{"d75", "d162", "u75", "u162"} << QStringList{"down", "up"};
-        QTest::newRow("Control then K") << QList<qint64>{controlLeft, keyK} << QList<int>{162, 75}
-                                        << QStringList{"d162", "d75", "u162"} << QStringList{"down", "up"};
+        QTest::newRow("Control then K")
+            << QList<qint64>{controlLeft, keyK} << QList<int>{162, 75}
+            << QStringList{"d162", "d75", "u162"} << QStringList{"down", "up"};
         QTest::newRow("one key of two gives nothing")
-            << QList<qint64>{controlLeft, keyK} << QList<int>{162, 75} << QStringList{"d162", "u162"}
-            << QStringList{};
+            << QList<qint64>{controlLeft, keyK} << QList<int>{162, 75}
+            << QStringList{"d162", "u162"} << QStringList{};
         QTest::newRow("F10 shares the record code")
             << QList<qint64>{f10, keyA} << QList<int>{121, 65} << QStringList{"d121", "u121"}
             << QStringList{"down", "up"};
         QTest::newRow("record key activates any hotkey")
-            << QList<qint64>{keyA, keyK} << QList<int>{65, 75} << QStringList{"d121", "d65", "u121", "u65"}
-            << QStringList{"down", "up"};
+            << QList<qint64>{keyA, keyK} << QList<int>{65, 75}
+            << QStringList{"d121", "d65", "u121", "u65"} << QStringList{"down", "up"};
         QTest::newRow("unmapped key never satisfies")
-            << QList<qint64>{sidelessControl, keyK} << QList<int>{-1, 75} << QStringList{"d75", "u75"}
-            << QStringList{};
+            << QList<qint64>{sidelessControl, keyK} << QList<int>{-1, 75}
+            << QStringList{"d75", "u75"} << QStringList{};
         QTest::newRow("duplicates stay in the code list")
             << QList<qint64>{keyK, keyK} << QList<int>{75, 75} << QStringList{"d75", "u75"}
             << QStringList{"down", "up"};
@@ -65,14 +66,17 @@ private slots:
         QFETCH(QStringList, expected);
         FakeSenvoNativeToolsPlatform platform;
         HotkeyService service(platform);
-        HotkeyCombinerListener combiner(service, std::vector<std::int64_t>(hotkey.begin(), hotkey.end()));
+        HotkeyCombinerListener combiner(service,
+                                        std::vector<std::int64_t>(hotkey.begin(), hotkey.end()));
         QStringList seen;
         auto sub = combiner.stream().listen(
             [&](HotkeyEventType t) { seen << (t == HotkeyEventType::down ? "down" : "up"); });
         QCOMPARE(platform.listenedKeyCodes(), codes);
         for (const auto& e : events)
             platform.emitEvent(QStringLiteral("keys"),
-                               keyEvent(e.mid(1).toInt(), e.startsWith('d') ? QStringLiteral("down") : QStringLiteral("up")));
+                               keyEvent(e.mid(1).toInt(), e.startsWith('d')
+                                                              ? QStringLiteral("down")
+                                                              : QStringLiteral("up")));
         QCOMPARE(seen, expected);
     }
 
@@ -98,7 +102,8 @@ private slots:
         HotkeyService service(platform);
         HotkeyCombinerListener combiner(service, {metaRight});
         QStringList seen;
-        auto sub = combiner.stream().listen([&](HotkeyEventType t) { seen << (t == HotkeyEventType::down ? "down" : "up"); });
+        auto sub = combiner.stream().listen(
+            [&](HotkeyEventType t) { seen << (t == HotkeyEventType::down ? "down" : "up"); });
         platform.emitEvent(QStringLiteral("keys"), keyEvent(92, QStringLiteral("pressed")));
         platform.emitEvent(QStringLiteral("keys"), keyEvent(92, QStringLiteral("down")));
         larko::UncaughtErrors::setHandler({});

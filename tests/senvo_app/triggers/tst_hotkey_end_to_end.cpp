@@ -22,7 +22,8 @@ using senvo::testing::logCount;
 using DictationStatus = DictationRecordingStatus;
 
 namespace {
-const QString rightMetaUp = QStringLiteral("Hotkey event: KeyCodeEvent(keyCode: 92, type: KeyCodeEventType.up)");
+const QString rightMetaUp =
+    QStringLiteral("Hotkey event: KeyCodeEvent(keyCode: 92, type: KeyCodeEventType.up)");
 const QString tapIgnored = QStringLiteral("Stopping recording measured as single key event");
 } // namespace
 
@@ -46,11 +47,13 @@ class HotkeyEndToEndTest : public QObject {
 
 private slots:
     void initTestCase() {
-        rig = std::make_unique<testing::DictationRig>(); // settings with the default hotkey, right Meta
+        rig = std::make_unique<testing::DictationRig>(); // settings with the default hotkey, right
+                                                         // Meta
         speech = rig->makeSpeech(QStringLiteral("Blutdruck im Normbereich, Puls regelmäßig"));
         navigation = std::make_unique<NavigationBloc>(rig->settings(), window);
         dictation = rig->makeDictation();
-        hotkey = std::make_unique<HotkeyBloc>(*dictation, rig->settings(), *navigation, rig->native().tools().hotkeys());
+        hotkey = std::make_unique<HotkeyBloc>(*dictation, rig->settings(), *navigation,
+                                              rig->native().tools().hotkeys());
         hotkey->initBloc();
     }
     void cleanupTestCase() {
@@ -71,7 +74,8 @@ private slots:
         releaseHotkey();
         QTRY_COMPARE_WITH_TIMEOUT(rig->rows().size(), rowsBefore + 1, 10000);
         const Recording row = rig->rows().back();
-        QVERIFY2(row.duration > std::chrono::seconds(2), qPrintable(QString::number(row.duration.count())));
+        QVERIFY2(row.duration > std::chrono::seconds(2),
+                 qPrintable(QString::number(row.duration.count())));
         QTRY_VERIFY_WITH_TIMEOUT(rig->targetText().endsWith(row.generatedText), 10000);
         QVERIFY(testing::toastTitles().isEmpty());
     }
@@ -106,7 +110,8 @@ private slots:
         releaseHotkey();
         QTRY_COMPARE_WITH_TIMEOUT(rig->rows().size(), rowsBefore + 1, 10000);
         QVERIFY(!dictation->isRecording());
-        QTRY_VERIFY_WITH_TIMEOUT(rig->targetText().endsWith(rig->rows().back().generatedText), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig->targetText().endsWith(rig->rows().back().generatedText),
+                                 10000);
     }
 };
 

@@ -34,12 +34,16 @@ class RecordingRecordsTest : public QObject {
 
 private slots:
     void recordingToJsonKeepsKeyOrderAndEncodings() {
-        QCOMPARE(QString::fromStdString(sample().toJson().dump()),
-                 QStringLiteral("{\"id\":\"0b7c3c1e-4a8e-4c1e-9a51-2f1d8a0c6f10\",\"cloud_recording_id\":\"cloud-7\","
-                                "\"session_id\":3,\"model\":\"general\",\"generated_text\":\"Befund unauffällig\","
-                                "\"edited_text\":null,\"status\":\"submitted\",\"file_type\":\"aacLc\","
-                                "\"duration\":2500,\"created_at\":1700000000000,\"updated_at\":1700000060000}"));
-        const AppSession session{AppSessionId{9}, QDateTime::fromSecsSinceEpoch(1), QDateTime::fromSecsSinceEpoch(2)};
+        QCOMPARE(
+            QString::fromStdString(sample().toJson().dump()),
+            QStringLiteral(
+                "{\"id\":\"0b7c3c1e-4a8e-4c1e-9a51-2f1d8a0c6f10\",\"cloud_recording_id\":\"cloud-"
+                "7\","
+                "\"session_id\":3,\"model\":\"general\",\"generated_text\":\"Befund unauffällig\","
+                "\"edited_text\":null,\"status\":\"submitted\",\"file_type\":\"aacLc\","
+                "\"duration\":2500,\"created_at\":1700000000000,\"updated_at\":1700000060000}"));
+        const AppSession session{AppSessionId{9}, QDateTime::fromSecsSinceEpoch(1),
+                                 QDateTime::fromSecsSinceEpoch(2)};
         QCOMPARE(QString::fromStdString(session.toJson().dump()),
                  QStringLiteral("{\"id\":9,\"created_at\":1000,\"updated_at\":2000}"));
     }
@@ -61,22 +65,27 @@ private slots:
     void textForms() {
         QCOMPARE(AppSessionId{42}.toString(), QStringLiteral("AppSessionId{id: 42}"));
         QVERIFY(sample().toString().startsWith(
-            "Recording(id: RecordingId{id: 0b7c3c1e-4a8e-4c1e-9a51-2f1d8a0c6f10}, cloudRecordingId: "));
-        QVERIFY(sample().toString().contains("editedText: null, status: RecordingStatus.submitted"));
+            "Recording(id: RecordingId{id: 0b7c3c1e-4a8e-4c1e-9a51-2f1d8a0c6f10}, "
+            "cloudRecordingId: "));
+        QVERIFY(
+            sample().toString().contains("editedText: null, status: RecordingStatus.submitted"));
         RecordingsTableCompanion c;
         c.model = QStringLiteral("m");
         c.editedText = std::optional<QString>();
         const QString text = c.toString();
         QVERIFY(text.startsWith("RecordingsTableCompanion(id: Value.absent(), "));
-        QVERIFY(text.contains("model: Value(m), generatedText: Value.absent(), editedText: Value(null)"));
+        QVERIFY(text.contains(
+            "model: Value(m), generatedText: Value.absent(), editedText: Value(null)"));
         QVERIFY(text.endsWith("rowid: Value.absent())"));
     }
 
     void companionInsertFormAndCopyWith() {
-        const auto insert = RecordingsTableCompanion::insert(CloudRecordingId{"c"}, AppSessionId{1}, "m", "g",
-                                                             RecordingStatus::waiting, RecordingFileType::flac, 1s);
+        const auto insert =
+            RecordingsTableCompanion::insert(CloudRecordingId{"c"}, AppSessionId{1}, "m", "g",
+                                             RecordingStatus::waiting, RecordingFileType::flac, 1s);
         insert.checkInsertable();
-        QVERIFY(!insert.id && !insert.editedText && !insert.createdAt && !insert.updatedAt && !insert.rowid);
+        QVERIFY(!insert.id && !insert.editedText && !insert.createdAt && !insert.updatedAt &&
+                !insert.rowid);
 
         RecordingsTableCompanion change;
         change.editedText = std::optional<QString>(QStringLiteral("korrigiert"));
@@ -95,9 +104,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("mime");
-        QTest::newRow("wav") << RecordingFileType::wav << "wav" << "wav" << "audio/wav";
-        QTest::newRow("aacLc") << RecordingFileType::aacLc << "aacLc" << "m4a" << "audio/aac";
-        QTest::newRow("flac") << RecordingFileType::flac << "flac" << "flac" << "audio/flac";
+        QTest::newRow("wav") << RecordingFileType::wav << "wav"
+                             << "wav"
+                             << "audio/wav";
+        QTest::newRow("aacLc") << RecordingFileType::aacLc << "aacLc"
+                               << "m4a"
+                               << "audio/aac";
+        QTest::newRow("flac") << RecordingFileType::flac << "flac"
+                              << "flac"
+                              << "audio/flac";
     }
     void fileTypeTable() {
         QFETCH(RecordingFileType, type);
@@ -115,17 +130,22 @@ private slots:
     void rowReaderRejectsWhatTheSchemaWouldNotHold_data() {
         QTest::addColumn<QString>("values");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("valid") << "'i', 'c', 1, 'm', 'g', NULL, 'waiting', 'flac', 1500, 10, 20" << "";
-        QTest::newRow("NULL id") << "NULL, 'c', 1, 'm', 'g', NULL, 'waiting', 'flac', 1, 1, 1" << "id is NULL";
-        QTest::newRow("text duration") << "'i', 'c', 1, 'm', 'g', NULL, 'waiting', 'flac', 'long', 1, 1"
-                                       << "duration is not an integer";
+        QTest::newRow("valid") << "'i', 'c', 1, 'm', 'g', NULL, 'waiting', 'flac', 1500, 10, 20"
+                               << "";
+        QTest::newRow("NULL id") << "NULL, 'c', 1, 'm', 'g', NULL, 'waiting', 'flac', 1, 1, 1"
+                                 << "id is NULL";
+        QTest::newRow("text duration")
+            << "'i', 'c', 1, 'm', 'g', NULL, 'waiting', 'flac', 'long', 1, 1"
+            << "duration is not an integer";
         QTest::newRow("real time") << "'i', 'c', 1, 'm', 'g', NULL, 'waiting', 'flac', 1, 1.5, 1"
                                    << "created_at is not an integer";
         QTest::newRow("blob text") << "'i', 'c', 1, X'00', 'g', NULL, 'waiting', 'flac', 1, 1, 1"
                                    << "model is not a text";
-        QTest::newRow("status") << "'i', 'c', 1, 'm', 'g', NULL, 'Waiting', 'flac', 1, 1, 1" << "unknown status";
+        QTest::newRow("status") << "'i', 'c', 1, 'm', 'g', NULL, 'Waiting', 'flac', 1, 1, 1"
+                                << "unknown status";
         QTest::newRow("duration overflow")
-            << "'i', 'c', 1, 'm', 'g', NULL, 'waiting', 'flac', 9223372036854775807, 1, 1" << "out of range";
+            << "'i', 'c', 1, 'm', 'g', NULL, 'waiting', 'flac', 9223372036854775807, 1, 1"
+            << "out of range";
     }
     void rowReaderRejectsWhatTheSchemaWouldNotHold() {
         QFETCH(QString, values);
@@ -141,7 +161,8 @@ private slots:
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }
-        QVERIFY2(expected.isEmpty() ? error.isEmpty() : error.contains(expected), qPrintable(error));
+        QVERIFY2(expected.isEmpty() ? error.isEmpty() : error.contains(expected),
+                 qPrintable(error));
     }
 };
 

@@ -1,8 +1,8 @@
+#include "../../support/wait_for.h"
 #include "db/app/app_database.h"
 #include "db/app/app_sessions_dao.h"
 #include "db/app/db_utils.h"
 #include "db/app/recordings_dao.h"
-#include "../../support/wait_for.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -49,13 +49,16 @@ QStringList ids(const std::vector<Recording>& rows) {
     return out;
 }
 
-RecordingsTableCompanion entry(AppSessionId session, const QString& text = QStringLiteral("hello")) {
-    return RecordingsTableCompanion::insert(CloudRecordingId{QStringLiteral("cloud")}, session,
-                                            QStringLiteral("model-a"), text, RecordingStatus::waiting,
-                                            RecordingFileType::flac, 1500ms);
+RecordingsTableCompanion entry(AppSessionId session,
+                               const QString& text = QStringLiteral("hello")) {
+    return RecordingsTableCompanion::insert(
+        CloudRecordingId{QStringLiteral("cloud")}, session, QStringLiteral("model-a"), text,
+        RecordingStatus::waiting, RecordingFileType::flac, 1500ms);
 }
 
-template <typename T> QString errorOf(QCoro::Task<T> task) { return testing::failureOf(std::move(task)); }
+template <typename T> QString errorOf(QCoro::Task<T> task) {
+    return testing::failureOf(std::move(task));
+}
 
 } // namespace
 
@@ -83,17 +86,19 @@ private slots:
         newSession();
         SQLite::Database raw(dbPath().toStdString());
         QCOMPARE(raw.execAndGet("PRAGMA user_version").getInt(), 1);
-        SQLite::Statement objects(raw, "SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
-                                       "ORDER BY rowid");
+        SQLite::Statement objects(
+            raw, "SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
+                 "ORDER BY rowid");
         QStringList seen;
         QStringList indexSql;
         while (objects.executeStep()) {
-            seen << QString::fromStdString(objects.getColumn(0).getString() + " " + objects.getColumn(1).getString());
+            seen << QString::fromStdString(objects.getColumn(0).getString() + " " +
+                                           objects.getColumn(1).getString());
             if (objects.getColumn(0).getString() == "index")
                 indexSql << QString::fromStdString(objects.getColumn(2).getString());
         }
-        QCOMPARE(seen, (QStringList{"table app_sessions", "table recordings", "index recordings_idx",
-                                    "index app_sessions_idx"}));
+        QCOMPARE(seen, (QStringList{"table app_sessions", "table recordings",
+                                    "index recordings_idx", "index app_sessions_idx"}));
         QCOMPARE(indexSql, (QStringList{"CREATE INDEX recordings_idx ON recordings (id)",
                                         "CREATE INDEX app_sessions_idx ON app_sessions (id)"}));
 
@@ -107,33 +112,41 @@ private slots:
                          .arg(columns.getColumn(2).getInt())
                          .arg(columns.getColumn(3).getInt())
                          .arg(columns.getColumn(4).getInt());
-        QCOMPARE(table, (QStringList{"id TEXT 1 1 0", "cloud_recording_id TEXT 1 0 0", "session_id INTEGER 1 0 0",
-                                     "model TEXT 1 0 0", "generated_text TEXT 1 0 0", "edited_text TEXT 0 0 0",
-                                     "status TEXT 1 0 0", "file_type TEXT 1 0 0", "duration INTEGER 1 0 0",
-                                     "created_at INTEGER 1 0 1", "updated_at INTEGER 1 0 1"}));
+        QCOMPARE(table,
+                 (QStringList{"id TEXT 1 1 0", "cloud_recording_id TEXT 1 0 0",
+                              "session_id INTEGER 1 0 0", "model TEXT 1 0 0",
+                              "generated_text TEXT 1 0 0", "edited_text TEXT 0 0 0",
+                              "status TEXT 1 0 0", "file_type TEXT 1 0 0", "duration INTEGER 1 0 0",
+                              "created_at INTEGER 1 0 1", "updated_at INTEGER 1 0 1"}));
         // A rowid table beside its text key, with the key into app_sessions.
-        QCOMPARE(raw.execAndGet("SELECT COUNT(*) FROM pragma_foreign_key_list('recordings') "
-                                "WHERE \"table\" = 'app_sessions' AND \"from\" = 'session_id' AND \"to\" = 'id'")
-                     .getInt(),
-                 1);
-        QVERIFY(raw.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'recordings'").getString().find(
-                    "WITHOUT ROWID") == std::string::npos);
-        QVERIFY(raw.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'app_sessions'").getString().find(
-                    "AUTOINCREMENT") != std::string::npos);
+        QCOMPARE(
+            raw.execAndGet(
+                   "SELECT COUNT(*) FROM pragma_foreign_key_list('recordings') "
+                   "WHERE \"table\" = 'app_sessions' AND \"from\" = 'session_id' AND \"to\" = 'id'")
+                .getInt(),
+            1);
+        QVERIFY(raw.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'recordings'")
+                    .getString()
+                    .find("WITHOUT ROWID") == std::string::npos);
+        QVERIFY(raw.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'app_sessions'")
+                    .getString()
+                    .find("AUTOINCREMENT") != std::string::npos);
     }
 
     void foreignKeysAreOnForTheConnection() {
         const int on = testing::runTask(db->connection().read<int>(
             [](SQLite::Database& d) { return d.execAndGet("PRAGMA foreign_keys").getInt(); }));
         QCOMPARE(on, 1);
-        const QString error = errorOf(db->recordingsDao().insertRecording(entry(AppSessionId{4242})));
+        const QString error =
+            errorOf(db->recordingsDao().insertRecording(entry(AppSessionId{4242})));
         QVERIFY2(error.contains("FOREIGN KEY constraint failed"), qPrintable(error));
     }
 
     void otherSchemaVersionFailsEveryStatementAndLeavesTheFile() {
         db.reset();
         {
-            SQLite::Database raw(dbPath().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            SQLite::Database raw(dbPath().toStdString(),
+                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             raw.exec("CREATE TABLE newer (x); PRAGMA user_version = 2;");
         }
         QFile file(dbPath());
@@ -155,8 +168,10 @@ private slots:
     void insertFillsDefaultsAndReturnsTheStoredRow() {
         const auto session = newSession();
         const qint64 before = QDateTime::currentSecsSinceEpoch();
-        const Recording stored = testing::runTask(db->recordingsDao().insertRecording(entry(session.id)));
-        QVERIFY(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
+        const Recording stored =
+            testing::runTask(db->recordingsDao().insertRecording(entry(session.id)));
+        QVERIFY(QRegularExpression(
+                    "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
                     .match(stored.id.value)
                     .hasMatch());
         QCOMPARE(stored.sessionId, session.id);
@@ -164,7 +179,8 @@ private slots:
         QCOMPARE(stored.editedText, std::nullopt);
         QVERIFY(stored.createdAt.toSecsSinceEpoch() >= before);
         QCOMPARE(stored.createdAt, stored.updatedAt);
-        QCOMPARE(testing::runTask(db->recordingsDao().getRecording(stored.id)), std::optional(stored));
+        QCOMPARE(testing::runTask(db->recordingsDao().getRecording(stored.id)),
+                 std::optional(stored));
     }
 
     void missingRequiredColumnFailsBeforeAnySql_data() {
@@ -230,26 +246,31 @@ private slots:
         QCOMPARE(testing::runTask(dao.getRecording(*byId.id)), std::nullopt);
         QCOMPARE(testing::runTask(dao.updateRecording(byId)), 0);
         QCOMPARE(testing::runTask(dao.deleteRecording(byId)), 0);
-        QVERIFY(errorOf(dao.updateRecording(RecordingsTableCompanion{})).contains("without its id"));
+        QVERIFY(
+            errorOf(dao.updateRecording(RecordingsTableCompanion{})).contains("without its id"));
     }
 
     void unknownStoredNameFailsTheRead_data() {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("status") << "status" << "unknown status \"archived\"";
-        QTest::newRow("file type") << "file_type" << "unknown file_type \"archived\"";
+        QTest::newRow("status") << "status"
+                                << "unknown status \"archived\"";
+        QTest::newRow("file type") << "file_type"
+                                   << "unknown file_type \"archived\"";
     }
     void unknownStoredNameFailsTheRead() {
         QFETCH(QString, column);
         QFETCH(QString, expected);
         const auto session = newSession();
-        const Recording r = testing::runTask(db->recordingsDao().insertRecording(entry(session.id)));
+        const Recording r =
+            testing::runTask(db->recordingsDao().insertRecording(entry(session.id)));
         Recorder<std::vector<Recording>> watched(db->recordingsDao().streamRecordings());
         QTRY_COMPARE(watched.values.size(), std::size_t(1));
 
-        testing::runTask(db->connection().write<void>({"recordings"}, [column](SQLite::Database& d) {
-            d.exec("UPDATE recordings SET " + column.toStdString() + " = 'archived'");
-        }));
+        testing::runTask(
+            db->connection().write<void>({"recordings"}, [column](SQLite::Database& d) {
+                d.exec("UPDATE recordings SET " + column.toStdString() + " = 'archived'");
+            }));
         QVERIFY(errorOf(db->recordingsDao().getRecording(r.id)).contains(expected));
         QTRY_COMPARE(watched.errors.size(), qsizetype(1));
         QVERIFY(watched.errors.first().contains(expected));
@@ -342,15 +363,15 @@ private slots:
         const auto a = newSession();
         const auto b = newSession();
         QVERIFY(b.id.value > a.id.value);
-        testing::runTask(db->connection().write<void>({"app_sessions"}, [](SQLite::Database& d) {
-            d.exec("DELETE FROM app_sessions");
-        }));
+        testing::runTask(db->connection().write<void>(
+            {"app_sessions"}, [](SQLite::Database& d) { d.exec("DELETE FROM app_sessions"); }));
         QVERIFY(newSession().id.value > b.id.value);
     }
 
     void openDatabaseUsesTheDocumentsFolderAndTemporaryFolder() {
         auto connection = DbUtils::openDatabase(QStringLiteral("app_db_test"));
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         QCOMPARE(connection->path(), QDir(documents).filePath("app_db_test.sqlite"));
         AppDatabase opened(connection);
         testing::runTask(opened.appSessionsDao().insertAppSession());

@@ -1,9 +1,9 @@
 // Against gnome-keyring's Secret Service on a private session bus.
+#include "../../support/wait_for.h"
 #include "db/credentials_store/credentials_bloc.h"
 #include "db/credentials_store/legacy_session.h"
 #include "db/credentials_store/secure_key_value_store.h"
 #include "larko_utils/store/preferences_key_value_store.h"
-#include "../../support/wait_for.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -14,7 +14,7 @@ using namespace senvo;
 namespace {
 const QString service = QStringLiteral("Senvo tests");
 const QString prefix = QStringLiteral("senvo_app_credentials_v1");
-}
+} // namespace
 
 class SecureStoreTest : public QObject {
     Q_OBJECT
@@ -56,7 +56,8 @@ private slots:
         testing::runTask(credentials.writeValue("{\"token\":\"t\"}"));
         QCOMPARE(testing::runTask(secure->getString("credential_senvo_auth_session")),
                  std::optional<QString>("{\"token\":\"t\"}"));
-        QCOMPARE(testing::runTask(credentials.readValue()), std::optional<QString>("{\"token\":\"t\"}"));
+        QCOMPARE(testing::runTask(credentials.readValue()),
+                 std::optional<QString>("{\"token\":\"t\"}"));
         testing::runTask(credentials.removeValue());
         QCOMPARE(testing::runTask(credentials.readValue()), std::nullopt);
     }
@@ -69,7 +70,8 @@ private slots:
         QTest::newRow("legacy only: moved") << true << "" << true;
         QTest::newRow("nothing anywhere") << false << "" << false;
         QTest::newRow("secure has legacy key") << true << "senvo_auth_session" << false;
-        QTest::newRow("secure has current session") << true << "credential_senvo_auth_session" << false;
+        QTest::newRow("secure has current session")
+            << true << "credential_senvo_auth_session" << false;
     }
     void legacySessionMove() {
         QFETCH(bool, legacyStored);
@@ -92,7 +94,8 @@ private slots:
             QCOMPARE(testing::runTask(legacy->getString("senvo_auth_session")),
                      legacyStored ? std::optional<QString>("old-session") : std::nullopt);
             if (!secureKeyTaken.isEmpty())
-                QCOMPARE(testing::runTask(secure->getString(secureKeyTaken)), std::optional<QString>("secure-session"));
+                QCOMPARE(testing::runTask(secure->getString(secureKeyTaken)),
+                         std::optional<QString>("secure-session"));
         }
     }
 };

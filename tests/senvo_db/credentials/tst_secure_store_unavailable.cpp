@@ -1,8 +1,8 @@
 // Without any secret service: every operation fails at once with a clear error.
+#include "../../support/wait_for.h"
 #include "db/credentials_store/legacy_session.h"
 #include "db/credentials_store/secure_key_value_store.h"
 #include "larko_utils/store/preferences_key_value_store.h"
-#include "../../support/wait_for.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -22,10 +22,12 @@ private slots:
     }
 
     void everyOperationFailsClearly() {
-        SecureKeyValueStore store(QStringLiteral("Senvo tests"), QStringLiteral("senvo_app_credentials_v1"));
-        for (const QString& error : {testing::failureOf(store.containsKey("k")), testing::failureOf(store.getString("k")),
-                                     testing::failureOf(store.setString("k", "secret-value")),
-                                     testing::failureOf(store.removeValue("k"))}) {
+        SecureKeyValueStore store(QStringLiteral("Senvo tests"),
+                                  QStringLiteral("senvo_app_credentials_v1"));
+        for (const QString& error :
+             {testing::failureOf(store.containsKey("k")), testing::failureOf(store.getString("k")),
+              testing::failureOf(store.setString("k", "secret-value")),
+              testing::failureOf(store.removeValue("k"))}) {
             QVERIFY2(error.startsWith("Secure store "), qPrintable(error));
             QVERIFY(error.contains("senvo_app_credentials_v1.k"));
             QVERIFY(!error.contains("secret-value"));
@@ -33,11 +35,13 @@ private slots:
     }
 
     void legacySessionStaysWhenTheSecureStoreIsUnreachable() {
-        SecureKeyValueStore secure(QStringLiteral("Senvo tests"), QStringLiteral("senvo_app_credentials_v1"));
+        SecureKeyValueStore secure(QStringLiteral("Senvo tests"),
+                                   QStringLiteral("senvo_app_credentials_v1"));
         larko::PreferencesKeyValueStore legacy(QStringLiteral("senvo_app_credentials_v1"));
         testing::runTask(legacy.setString("senvo_auth_session", "old-session"));
         QVERIFY(!testing::failureOf(moveLegacySession(secure, legacy)).isEmpty());
-        QCOMPARE(testing::runTask(legacy.getString("senvo_auth_session")), std::optional<QString>("old-session"));
+        QCOMPARE(testing::runTask(legacy.getString("senvo_auth_session")),
+                 std::optional<QString>("old-session"));
     }
 };
 

@@ -1,6 +1,6 @@
+#include "../../support/wait_for.h"
 #include "db/recording_file_store/recording_file_store.h"
 #include "larko_utils/store/io_file_store.h"
-#include "../../support/wait_for.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +32,8 @@ private slots:
     void operationsAndTheirFailures() {
         writeFile("a/b.bin", QByteArray("\x00\x01\x02", 3));
         QCOMPARE(testing::runTask(store->readFileBinary("a/b.bin")), QByteArray("\x00\x01\x02", 3));
-        QVERIFY(testing::failureOf(store->readFileBinary("a/missing.bin")).contains("no such file"));
+        QVERIFY(
+            testing::failureOf(store->readFileBinary("a/missing.bin")).contains("no such file"));
 
         testing::runTask(store->deleteFile("a/b.bin"));
         QVERIFY(!QFile::exists(base() + "/a/b.bin"));
@@ -72,9 +73,12 @@ private slots:
     void recordingPaths_data() {
         QTest::addColumn<RecordingFileType>("type");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("flac") << RecordingFileType::flac << "3f1d2c4e-0000-4000-8000-000000000001.flac";
-        QTest::newRow("aacLc") << RecordingFileType::aacLc << "3f1d2c4e-0000-4000-8000-000000000001.m4a";
-        QTest::newRow("wav") << RecordingFileType::wav << "3f1d2c4e-0000-4000-8000-000000000001.wav";
+        QTest::newRow("flac") << RecordingFileType::flac
+                              << "3f1d2c4e-0000-4000-8000-000000000001.flac";
+        QTest::newRow("aacLc") << RecordingFileType::aacLc
+                               << "3f1d2c4e-0000-4000-8000-000000000001.m4a";
+        QTest::newRow("wav") << RecordingFileType::wav
+                             << "3f1d2c4e-0000-4000-8000-000000000001.wav";
     }
     void recordingPaths() {
         QFETCH(RecordingFileType, type);
@@ -82,7 +86,8 @@ private slots:
         RecordingFileStore recordings(store);
         const RecordingFileReference ref{RecordingId{"3f1d2c4e-0000-4000-8000-000000000001"}, type};
         // No file needed: the path is computed, not looked up.
-        QCOMPARE(testing::runTask(recordings.getRecordingPath(ref)), base() + "/recordings/" + fileName);
+        QCOMPARE(testing::runTask(recordings.getRecordingPath(ref)),
+                 base() + "/recordings/" + fileName);
     }
 
     void recordingFolderLifecycle() {

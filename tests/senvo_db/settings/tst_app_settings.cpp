@@ -5,9 +5,10 @@
 using namespace senvo;
 
 namespace {
-const QString defaultText = QStringLiteral(
-    "{\"theme_mode\":\"system\",\"locale\":\"system\",\"home_page_type\":\"expanded\",\"floating\":false,"
-    "\"translucent\":true,\"hotkeys\":[8589934855],\"input_device_id\":null,\"accepted_app_terms\":false}");
+const QString defaultText = QStringLiteral("{\"theme_mode\":\"system\",\"locale\":\"system\","
+                                           "\"home_page_type\":\"expanded\",\"floating\":false,"
+                                           "\"translucent\":true,\"hotkeys\":[8589934855],\"input_"
+                                           "device_id\":null,\"accepted_app_terms\":false}");
 }
 
 class AppSettingsTest : public QObject {
@@ -31,31 +32,61 @@ private slots:
             << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false})"
             << "";
         QTest::newRow("nulls take defaults")
-            << "{" + base + R"(,"home_page_type":null,"floating":null,"hotkeys":null,"input_device_id":null})"
+            << "{" + base +
+                   R"(,"home_page_type":null,"floating":null,"hotkeys":null,"input_device_id":null})"
             << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false})"
             << "";
         QTest::newRow("every key, extra ignored")
-            << "{" + base + R"(,"home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true,"later":1})"
+            << "{" + base +
+                   R"(,"home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true,"later":1})"
             << R"({"theme_mode":"dark","locale":"de","home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true})"
             << "";
         QTest::newRow("empty hotkeys stay empty")
             << "{" + base + R"(,"hotkeys":[]})"
             << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[],"input_device_id":null,"accepted_app_terms":false})"
             << "";
-        QTest::newRow("missing theme_mode") << R"({"locale":"de"})" << "" << "\"theme_mode\" is missing";
-        QTest::newRow("null locale") << R"({"theme_mode":"dark","locale":null})" << "" << "\"locale\" is missing";
-        QTest::newRow("unknown theme") << R"({"theme_mode":"blue","locale":"de"})" << "" << "names no known value";
-        QTest::newRow("string boolean") << "{" + base + R"(,"floating":"true"})" << "" << "\"floating\" must be true or false";
-        QTest::newRow("number boolean") << "{" + base + R"(,"accepted_app_terms":1})" << "" << "must be true or false";
-        QTest::newRow("float key id") << "{" + base + R"(,"hotkeys":[97.0]})" << "" << "array of integers";
-        QTest::newRow("boolean key id") << "{" + base + R"(,"hotkeys":[true]})" << "" << "array of integers";
-        QTest::newRow("key id too large") << "{" + base + R"(,"hotkeys":[18446744073709551615]})" << "" << "out of range";
-        QTest::newRow("hotkeys object") << "{" + base + R"(,"hotkeys":{}})" << "" << "array of integers";
-        QTest::newRow("device number") << "{" + base + R"(,"input_device_id":7})" << "" << "\"input_device_id\" must be a text";
-        QTest::newRow("enum as number") << R"({"theme_mode":1,"locale":"de"})" << "" << "must be a text";
-        QTest::newRow("not an object") << "[1,2]" << "" << "not a JSON object";
-        QTest::newRow("not JSON") << "{theme_mode" << "" << "not JSON";
-        QTest::newRow("number too large for any type") << "{\"theme_mode\":1e99999}" << "" << "not JSON";
+        QTest::newRow("missing theme_mode") << R"({"locale":"de"})"
+                                            << ""
+                                            << "\"theme_mode\" is missing";
+        QTest::newRow("null locale") << R"({"theme_mode":"dark","locale":null})"
+                                     << ""
+                                     << "\"locale\" is missing";
+        QTest::newRow("unknown theme") << R"({"theme_mode":"blue","locale":"de"})"
+                                       << ""
+                                       << "names no known value";
+        QTest::newRow("string boolean") << "{" + base + R"(,"floating":"true"})"
+                                        << ""
+                                        << "\"floating\" must be true or false";
+        QTest::newRow("number boolean") << "{" + base + R"(,"accepted_app_terms":1})"
+                                        << ""
+                                        << "must be true or false";
+        QTest::newRow("float key id") << "{" + base + R"(,"hotkeys":[97.0]})"
+                                      << ""
+                                      << "array of integers";
+        QTest::newRow("boolean key id") << "{" + base + R"(,"hotkeys":[true]})"
+                                        << ""
+                                        << "array of integers";
+        QTest::newRow("key id too large") << "{" + base + R"(,"hotkeys":[18446744073709551615]})"
+                                          << ""
+                                          << "out of range";
+        QTest::newRow("hotkeys object") << "{" + base + R"(,"hotkeys":{}})"
+                                        << ""
+                                        << "array of integers";
+        QTest::newRow("device number") << "{" + base + R"(,"input_device_id":7})"
+                                       << ""
+                                       << "\"input_device_id\" must be a text";
+        QTest::newRow("enum as number") << R"({"theme_mode":1,"locale":"de"})"
+                                        << ""
+                                        << "must be a text";
+        QTest::newRow("not an object") << "[1,2]"
+                                       << ""
+                                       << "not a JSON object";
+        QTest::newRow("not JSON") << "{theme_mode"
+                                  << ""
+                                  << "not JSON";
+        QTest::newRow("number too large for any type") << "{\"theme_mode\":1e99999}"
+                                                       << ""
+                                                       << "not JSON";
     }
     void fromData() {
         QFETCH(QString, stored);
@@ -71,15 +102,18 @@ private slots:
     }
 
     void copyWithKeepsWhatIsNotGiven() {
-        AppSettings s = AppSettings::defaults().copyWith({.inputDeviceId = larko::selected(std::optional<QString>("mic"))});
+        AppSettings s = AppSettings::defaults().copyWith(
+            {.inputDeviceId = larko::selected(std::optional<QString>("mic"))});
         s.locale = AppLocale::en;
-        const AppSettings changed = s.copyWith({.themeMode = AppThemeMode::light, .hotkeys = std::vector<LogicalKey>{}});
+        const AppSettings changed =
+            s.copyWith({.themeMode = AppThemeMode::light, .hotkeys = std::vector<LogicalKey>{}});
         QCOMPARE(changed.themeMode, AppThemeMode::light);
         QVERIFY(changed.hotkeys.empty());
         QCOMPARE(changed.inputDeviceId, std::optional<QString>("mic"));
         QCOMPARE(changed.locale, AppLocale::en);
         // A selected "nothing" clears the device; leaving the field out keeps it.
-        const AppSettings cleared = changed.copyWith({.inputDeviceId = larko::selected(std::optional<QString>())});
+        const AppSettings cleared =
+            changed.copyWith({.inputDeviceId = larko::selected(std::optional<QString>())});
         QCOMPARE(cleared.inputDeviceId, std::nullopt);
         QVERIFY(cleared.toJsonText().contains("\"input_device_id\":null"));
     }
@@ -92,7 +126,9 @@ private slots:
 
         const QVariant value = QVariant::fromValue(AppSettings::defaults());
         const QMetaObject& meta = AppSettings::staticMetaObject;
-        auto read = [&](const char* name) { return meta.property(meta.indexOfProperty(name)).readOnGadget(value.constData()); };
+        auto read = [&](const char* name) {
+            return meta.property(meta.indexOfProperty(name)).readOnGadget(value.constData());
+        };
         QCOMPARE(read("themeMode").toString(), QStringLiteral("system"));
         QCOMPARE(read("translucent").toBool(), true);
         QCOMPARE(read("hotkeys").toList(), QVariantList{QVariant::fromValue(qint64(8589934855))});

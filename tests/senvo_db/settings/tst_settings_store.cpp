@@ -1,7 +1,7 @@
+#include "../../support/wait_for.h"
 #include "db/app_settings/app_settings_bloc.h"
 #include "larko_utils/async/uncaught_errors.h"
 #include "larko_utils/store/preferences_key_value_store.h"
-#include "../../support/wait_for.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -49,7 +49,8 @@ private slots:
         larko::PreferencesKeyValueStore plain;
         testing::runTask(prefixed.setString("senvo_auth_session", "legacy"));
         testing::runTask(plain.setString("bare", "value"));
-        QCOMPARE(QSettings().value("senvo_app_credentials_v1.senvo_auth_session").toString(), QStringLiteral("legacy"));
+        QCOMPARE(QSettings().value("senvo_app_credentials_v1.senvo_auth_session").toString(),
+                 QStringLiteral("legacy"));
         QCOMPARE(QSettings().value("bare").toString(), QStringLiteral("value"));
         QCOMPARE(testing::runTask(plain.getString("senvo_app_credentials_v1.senvo_auth_session")),
                  std::optional<QString>("legacy"));
@@ -76,14 +77,16 @@ private slots:
         QVERIFY(bloc.appSettings.value()->hotkeys.empty());
         QVERIFY(uncaught.isEmpty());
         // The QML face follows the subject.
-        QCOMPARE(bloc.appSettingsObservable()->value().value<AppSettings>().themeMode, AppThemeMode::dark);
+        QCOMPARE(bloc.appSettingsObservable()->value().value<AppSettings>().themeMode,
+                 AppThemeMode::dark);
     }
 
     void unreadableStoredTextKeepsDefaultsAndIsReported_data() {
         QTest::addColumn<QString>("stored");
         QTest::newRow("not JSON") << "{oops";
         QTest::newRow("missing theme_mode") << R"({"locale":"de"})";
-        QTest::newRow("string boolean") << R"({"theme_mode":"dark","locale":"de","floating":"yes"})";
+        QTest::newRow("string boolean")
+            << R"({"theme_mode":"dark","locale":"de","floating":"yes"})";
     }
     void unreadableStoredTextKeepsDefaultsAndIsReported() {
         QFETCH(QString, stored);
@@ -100,8 +103,9 @@ private slots:
         larko::PreferencesKeyValueStore store(QStringLiteral("senvo_app_settings_v1"));
         AppSettingsBloc bloc(store);
         QCoreApplication::processEvents();
-        testing::runTask(bloc.updateAppSettingsBuilder(
-            [](const AppSettings& s) { return s.copyWith({.floating = true, .hotkeys = std::vector<LogicalKey>{}}); }));
+        testing::runTask(bloc.updateAppSettingsBuilder([](const AppSettings& s) {
+            return s.copyWith({.floating = true, .hotkeys = std::vector<LogicalKey>{}});
+        }));
         QCOMPARE(bloc.appSettings.value()->floating, true);
         const QString stored = QSettings().value(settingsKey).toString();
         QCOMPARE(stored, bloc.appSettings.value()->toJsonText());
@@ -115,7 +119,8 @@ private slots:
     void failedWriteFailsTheCallerAfterPublishing() {
         FailingWrites store(QStringLiteral("senvo_app_settings_v1"));
         AppSettingsBloc bloc(store);
-        const AppSettings dark = AppSettings::defaults().copyWith({.themeMode = AppThemeMode::dark});
+        const AppSettings dark =
+            AppSettings::defaults().copyWith({.themeMode = AppThemeMode::dark});
         QCOMPARE(testing::failureOf(bloc.updateAppSettings(dark)), QStringLiteral("disk full"));
         QCOMPARE(bloc.appSettings.value(), std::optional(dark));
     }

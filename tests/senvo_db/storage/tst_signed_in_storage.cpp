@@ -1,7 +1,7 @@
+#include "../../support/wait_for.h"
 #include "db/app/app_sessions_dao.h"
 #include "db/app/recordings_dao.h"
 #include "db/storage/signed_in_storage.h"
-#include "../../support/wait_for.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,9 +21,12 @@ private slots:
     void providerFactoriesUseTheirFolders() {
         QTemporaryDir support;
         auto provider = StorageProviderBloc::create(support.path());
-        QCOMPARE(provider->getFileStore("recording_file_store")->basePath(), support.filePath("recording_file_store"));
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QCOMPARE(provider->getDatabaseConnection("app_db_v1")->path(), QDir(documents).filePath("app_db_v1.sqlite"));
+        QCOMPARE(provider->getFileStore("recording_file_store")->basePath(),
+                 support.filePath("recording_file_store"));
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(provider->getDatabaseConnection("app_db_v1")->path(),
+                 QDir(documents).filePath("app_db_v1.sqlite"));
     }
 
     // Each signed-in start: empty history, one more app session, an empty folder of recordings.
@@ -37,14 +40,16 @@ private slots:
             const QString folder = support.filePath("recording_file_store/recordings");
             QVERIFY(QDir(folder).exists());
             QVERIFY(QDir(folder).isEmpty());
-            QVERIFY(testing::runTask(storage.database->recordingsDao().getRecording(RecordingId{"kept"})) == std::nullopt);
+            QVERIFY(testing::runTask(storage.database->recordingsDao().getRecording(
+                        RecordingId{"kept"})) == std::nullopt);
 
             // What the run leaves behind for the next start to wipe.
             const auto entry = RecordingsTableCompanion::insert(
-                CloudRecordingId{"kept"}, storage.appSession.id, "m", "text", RecordingStatus::waiting,
-                RecordingFileType::flac, 1s, RecordingId{"kept"});
+                CloudRecordingId{"kept"}, storage.appSession.id, "m", "text",
+                RecordingStatus::waiting, RecordingFileType::flac, 1s, RecordingId{"kept"});
             testing::runTask(storage.database->recordingsDao().insertRecording(entry));
-            const QString file = testing::runTask(storage.recordingFileStore->getRecordingPath({RecordingId{"kept"}, RecordingFileType::flac}));
+            const QString file = testing::runTask(storage.recordingFileStore->getRecordingPath(
+                {RecordingId{"kept"}, RecordingFileType::flac}));
             QFile audio(file);
             QVERIFY(audio.open(QIODevice::WriteOnly));
             audio.write("flac");

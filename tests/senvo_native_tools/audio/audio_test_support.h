@@ -2,8 +2,8 @@
 
 #include "../../support/wait_for.h"
 
-#include <QCoro/QCoroTask>
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -30,7 +30,8 @@ inline DecodedAudio decodeFile(const QString& path) {
     DecodedAudio audio;
     SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &audio.info);
     if (!file)
-        throw std::runtime_error("libsndfile cannot read " + path.toStdString() + ": " + sf_strerror(nullptr));
+        throw std::runtime_error("libsndfile cannot read " + path.toStdString() + ": " +
+                                 sf_strerror(nullptr));
     audio.samples.resize(std::size_t(audio.info.frames * audio.info.channels));
     const auto read = sf_readf_short(file, audio.samples.data(), audio.info.frames);
     audio.samples.resize(std::size_t(read * audio.info.channels));

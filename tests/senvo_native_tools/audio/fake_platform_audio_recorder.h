@@ -24,7 +24,10 @@ class FakePlatformAudioRecorder : public QObject, public PlatformAudioRecorder {
     Q_OBJECT
 
 public:
-    explicit FakePlatformAudioRecorder(FakeLog& log) : log_(log) { ++log_.created; }
+    explicit FakePlatformAudioRecorder(FakeLog& log)
+        : log_(log) {
+        ++log_.created;
+    }
 
     bool holdStart = false;
     bool holdStop = false;
@@ -48,7 +51,9 @@ public:
         co_return;
     }
     [[nodiscard]] QCoro::Task<QList<AudioInputDevice>> listInputDevices() override { co_return {}; }
-    larko::Stream<Amplitude> streamAmplitude(std::chrono::milliseconds) override { return levels_.stream(); }
+    larko::Stream<Amplitude> streamAmplitude(std::chrono::milliseconds) override {
+        return levels_.stream();
+    }
     [[nodiscard]] QCoro::Task<> dispose() override {
         ++log_.disposed;
         co_return;

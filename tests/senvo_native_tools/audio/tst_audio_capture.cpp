@@ -15,12 +15,14 @@
 #include <algorithm>
 
 using namespace std::chrono_literals;
-using senvo::test::runTask;
 using senvo::test::decodeFile;
+using senvo::test::runTask;
 
 namespace {
 
-QString env(const char* name) { return qEnvironmentVariable(name); }
+QString env(const char* name) {
+    return qEnvironmentVariable(name);
+}
 
 senvo::AudioInputDevice virtualMicrophone() {
     return {env("SENVO_VMIC_SOURCE"), env("SENVO_VMIC_DESCRIPTION")};
@@ -83,8 +85,9 @@ class AudioCaptureTest : public QObject {
     senvo::AudioInputDevice plugHeadset(senvo::SenvoAudioRecorder& recorder) {
         headsetSink = loadModule({"module-null-sink", "sink_name=usb_headset",
                                   "sink_properties=device.description=USB_Headset"});
-        headsetSource = loadModule({"module-remap-source", "master=usb_headset.monitor", "source_name=usb_mic",
-                                    "source_properties=device.description=USB_Mic"});
+        headsetSource =
+            loadModule({"module-remap-source", "master=usb_headset.monitor", "source_name=usb_mic",
+                        "source_properties=device.description=USB_Mic"});
         const senvo::AudioInputDevice headset{"usb_mic", "USB_Mic"};
         QElapsedTimer waited;
         waited.start();
@@ -111,14 +114,16 @@ private slots:
         QVERIFY(dir.isValid());
         QVERIFY2(!env("PULSE_SERVER").isEmpty(), "run through run-with.sh --pulse");
         speechWav = path("speech.wav");
-        QVERIFY(run("espeak-ng", {"-w", path("espeak.wav"), "The patient reports a mild cough since Monday"}));
+        QVERIFY(run("espeak-ng",
+                    {"-w", path("espeak.wav"), "The patient reports a mild cough since Monday"}));
         QVERIFY(run("sox", {path("espeak.wav"), "-r", "16000", "-c", "1", "-b", "16", speechWav}));
     }
 
     void listsTheVirtualMicrophoneWithItsDescription() {
         auto recorder = newRecorder();
         const auto devices = runTask(recorder->listInputDevices());
-        QVERIFY2(devices.contains(virtualMicrophone()), qPrintable(QString::number(devices.size())));
+        QVERIFY2(devices.contains(virtualMicrophone()),
+                 qPrintable(QString::number(devices.size())));
         QVERIFY(devices.contains(pipeMicrophone()));
     }
 
@@ -144,8 +149,9 @@ private slots:
         QCOMPARE(audio.info.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
         QCOMPARE(audio.info.samplerate, 16000);
         QCOMPARE(audio.info.channels, 1);
-        QVERIFY2(std::abs(audio.seconds() - captured) <= 0.1,
-                 qPrintable(QString("file %1 s, captured %2 s").arg(audio.seconds()).arg(captured)));
+        QVERIFY2(
+            std::abs(audio.seconds() - captured) <= 0.1,
+            qPrintable(QString("file %1 s, captured %2 s").arg(audio.seconds()).arg(captured)));
         QCOMPARE(qsizetype(audio.samples.size()), qsizetype(audio.info.frames));
 
         QVERIFY2(levels.loudest(speechFrom, speechTo) > -35.0,
@@ -193,8 +199,9 @@ private slots:
         for (const QString name : {"warm1.flac", "warm2.flac"}) {
             const auto audio = decodeFile(path(name));
             QVERIFY2(audio.seconds() >= 0.4, qPrintable(QString::number(audio.seconds())));
-            const auto loudest = std::max_element(audio.samples.begin(), audio.samples.end(),
-                                                  [](auto a, auto b) { return std::abs(a) < std::abs(b); });
+            const auto loudest =
+                std::max_element(audio.samples.begin(), audio.samples.end(),
+                                 [](auto a, auto b) { return std::abs(a) < std::abs(b); });
             QVERIFY2(std::abs(*loudest) < 64, qPrintable(name + ": " + QString::number(*loudest)));
         }
     }
@@ -203,18 +210,24 @@ private slots:
     // (filter.want, or the "phone" role); the capture asks for none and takes the input unscaled.
     void captureAsksTheServerForNoProcessing() {
         auto recorder = newRecorder();
-        runTask(recorder->start(path("plain.flac"), senvo::AudioEncoder::flac, virtualMicrophone()));
+        runTask(
+            recorder->start(path("plain.flac"), senvo::AudioEncoder::flac, virtualMicrophone()));
         QProcess pactl;
         pactl.start("pactl", {"list", "source-outputs"});
         QVERIFY(pactl.waitForFinished());
         runTask(recorder->stop());
 
-        const auto pid = QString("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
-        const auto outputs = QString::fromUtf8(pactl.readAllStandardOutput()).split("Source Output #");
-        const auto ours = std::find_if(outputs.begin(), outputs.end(), [&](const QString& o) { return o.contains(pid); });
+        const auto pid =
+            QString("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
+        const auto outputs =
+            QString::fromUtf8(pactl.readAllStandardOutput()).split("Source Output #");
+        const auto ours = std::find_if(outputs.begin(), outputs.end(),
+                                       [&](const QString& o) { return o.contains(pid); });
         QVERIFY2(ours != outputs.end(), qPrintable(outputs.join("\n")));
-        QVERIFY2(!ours->contains("filter.want") && !ours->contains("media.role = \"phone\""), qPrintable(*ours));
-        QVERIFY2(ours->contains(QRegularExpression("Volume: mono: +65536 / 100%")), qPrintable(*ours));
+        QVERIFY2(!ours->contains("filter.want") && !ours->contains("media.role = \"phone\""),
+                 qPrintable(*ours));
+        QVERIFY2(ours->contains(QRegularExpression("Volume: mono: +65536 / 100%")),
+                 qPrintable(*ours));
     }
 
     // The microphone of the running capture is unplugged: PulseAudio moves the stream to the
@@ -239,8 +252,10 @@ private slots:
         QVERIFY(levels.loudest(0, unplugged) <= -60.0);
         QVERIFY(levels.loudest(unplugged, levels.readings.size()) > -35.0);
         // The move itself drops a moment of audio (0.4–0.5 s on this machine); the rest is there.
-        QVERIFY2(decodeFile(file).seconds() >= captured - 1.0,
-                 qPrintable(QString("file %1 s, captured %2 s").arg(decodeFile(file).seconds()).arg(captured)));
+        QVERIFY2(
+            decodeFile(file).seconds() >= captured - 1.0,
+            qPrintable(
+                QString("file %1 s, captured %2 s").arg(decodeFile(file).seconds()).arg(captured)));
     }
 
     void stopWithoutCaptureWritesNothing() {

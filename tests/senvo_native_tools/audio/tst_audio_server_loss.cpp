@@ -24,18 +24,20 @@ private slots:
         senvo::SenvoAudioRecorder recorder(senvo::qtAudioRecorderFactory());
         int readings = 0;
         QString streamError;
-        auto subscription = recorder.streamAmplitude(75ms).listen(
-            [&](const senvo::Amplitude&) { ++readings; },
-            [&](std::exception_ptr e) {
-                try {
-                    std::rethrow_exception(e);
-                } catch (const std::exception& error) {
-                    streamError = QString::fromUtf8(error.what());
-                }
-            });
+        auto subscription =
+            recorder.streamAmplitude(75ms).listen([&](const senvo::Amplitude&) { ++readings; },
+                                                  [&](std::exception_ptr e) {
+                                                      try {
+                                                          std::rethrow_exception(e);
+                                                      } catch (const std::exception& error) {
+                                                          streamError =
+                                                              QString::fromUtf8(error.what());
+                                                      }
+                                                  });
 
         // A pre-warmed source on another microphone dies with the server as well.
-        runTask(recorder.preWarm({qEnvironmentVariable("SENVO_PIPE_SOURCE"), qEnvironmentVariable("SENVO_PIPE_DESCRIPTION")}));
+        runTask(recorder.preWarm({qEnvironmentVariable("SENVO_PIPE_SOURCE"),
+                                  qEnvironmentVariable("SENVO_PIPE_DESCRIPTION")}));
         runTask(recorder.start(file, senvo::AudioEncoder::flac, std::nullopt));
         QTRY_VERIFY(readings >= 6);
         const pid_t server = qEnvironmentVariableIntValue("SENVO_PULSE_PID");
@@ -61,10 +63,12 @@ private slots:
         QCOMPARE(runTask(recorder.stop()), std::nullopt);
         // Qt keeps listing the devices it last saw; opening one fails.
         try {
-            runTask(recorder.start(dir.filePath("next.flac"), senvo::AudioEncoder::flac, std::nullopt));
+            runTask(
+                recorder.start(dir.filePath("next.flac"), senvo::AudioEncoder::flac, std::nullopt));
             QFAIL("started without an audio server");
         } catch (const std::runtime_error& e) {
-            QVERIFY2(QString::fromUtf8(e.what()).startsWith("Cannot open the microphone"), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith("Cannot open the microphone"),
+                     e.what());
         }
         QVERIFY(!QFile::exists(dir.filePath("next.flac")));
         runTask(recorder.reset());

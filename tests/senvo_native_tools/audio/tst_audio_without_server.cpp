@@ -18,7 +18,9 @@ class AudioWithoutServerTest : public QObject {
     std::unique_ptr<senvo::SenvoAudioRecorder> recorder;
 
 private slots:
-    void init() { recorder = std::make_unique<senvo::SenvoAudioRecorder>(senvo::qtAudioRecorderFactory()); }
+    void init() {
+        recorder = std::make_unique<senvo::SenvoAudioRecorder>(senvo::qtAudioRecorderFactory());
+    }
     void cleanup() { recorder.reset(); }
 
     void listsNoDevices() { QVERIFY(runTask(recorder->listInputDevices()).isEmpty()); }
@@ -26,10 +28,12 @@ private slots:
     void startFailsClearlyAndLeavesNoFile_data() {
         QTest::addColumn<std::optional<senvo::AudioInputDevice>>("device");
         QTest::addColumn<QString>("message");
-        QTest::newRow("default input") << std::optional<senvo::AudioInputDevice>()
-                                       << "No microphone is available: the system reports no audio input device";
-        QTest::newRow("chosen input") << std::optional<senvo::AudioInputDevice>({"usb_mic", "USB Mic"})
-                                      << "The microphone \"USB Mic\" is not available (device usb_mic)";
+        QTest::newRow("default input")
+            << std::optional<senvo::AudioInputDevice>()
+            << "No microphone is available: the system reports no audio input device";
+        QTest::newRow("chosen input")
+            << std::optional<senvo::AudioInputDevice>({"usb_mic", "USB Mic"})
+            << "The microphone \"USB Mic\" is not available (device usb_mic)";
     }
     void startFailsClearlyAndLeavesNoFile() {
         QFETCH(std::optional<senvo::AudioInputDevice>, device);
@@ -43,13 +47,15 @@ private slots:
         }
         QVERIFY(!QFile::exists(file));
         QCOMPARE(runTask(recorder->stop()), std::nullopt);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(recorder->preWarm({"usb_mic", "USB Mic"})));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 runTask(recorder->preWarm({"usb_mic", "USB Mic"})));
     }
 };
 
 int main(int argc, char** argv) {
     // No server where the client would look for one, and none started on demand.
-    qputenv("PULSE_SERVER", QDir::temp().filePath("senvo-no-audio-server/native").toUtf8().prepend("unix:"));
+    qputenv("PULSE_SERVER",
+            QDir::temp().filePath("senvo-no-audio-server/native").toUtf8().prepend("unix:"));
     QCoreApplication app(argc, argv);
     AudioWithoutServerTest test;
     return QTest::qExec(&test, argc, argv);

@@ -160,7 +160,8 @@ private slots:
                 runTask(controller->getRecordingBytes(missing));
                 QFAIL("read a file that does not exist");
             } catch (const std::runtime_error& e) {
-                QCOMPARE(QString::fromUtf8(e.what()), "Recording file does not exist at " + missing);
+                QCOMPARE(QString::fromUtf8(e.what()),
+                         "Recording file does not exist at " + missing);
             }
         }
     }

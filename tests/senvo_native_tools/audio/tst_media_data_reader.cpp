@@ -38,10 +38,14 @@ private slots:
         QTest::addColumn<RecordingFileType>("type");
         QTest::addColumn<qint64>("frames");
         QTest::addColumn<qint64>("micros");
-        QTest::newRow("flac") << senvo::AudioEncoder::flac << RecordingFileType::flac << qint64(24000) << qint64(1'500'000);
-        QTest::newRow("flac, one sample") << senvo::AudioEncoder::flac << RecordingFileType::flac << qint64(1) << qint64(62);
-        QTest::newRow("wav, empty") << senvo::AudioEncoder::wav << RecordingFileType::wav << qint64(0) << qint64(0);
-        QTest::newRow("wav") << senvo::AudioEncoder::wav << RecordingFileType::wav << qint64(16000) << qint64(1'000'000);
+        QTest::newRow("flac") << senvo::AudioEncoder::flac << RecordingFileType::flac
+                              << qint64(24000) << qint64(1'500'000);
+        QTest::newRow("flac, one sample")
+            << senvo::AudioEncoder::flac << RecordingFileType::flac << qint64(1) << qint64(62);
+        QTest::newRow("wav, empty")
+            << senvo::AudioEncoder::wav << RecordingFileType::wav << qint64(0) << qint64(0);
+        QTest::newRow("wav") << senvo::AudioEncoder::wav << RecordingFileType::wav << qint64(16000)
+                             << qint64(1'000'000);
     }
     void durationFromTheHeader() {
         QFETCH(senvo::AudioEncoder, encoder);
@@ -76,17 +80,21 @@ private slots:
         QTest::addColumn<RecordingFileType>("type");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not audio") << RecordingFileType::flac << QByteArray("{\"text\": \"hello\"}").repeated(20)
-                                   << "Cannot determine the duration of flac audio: Format not recognised.";
+        QTest::newRow("not audio")
+            << RecordingFileType::flac << QByteArray("{\"text\": \"hello\"}").repeated(20)
+            << "Cannot determine the duration of flac audio: Format not recognised.";
         QTest::newRow("no bytes") << RecordingFileType::wav << QByteArray()
                                   << "Cannot determine the duration of wav audio: no data";
-        QTest::newRow("header cut off") << RecordingFileType::flac << encoded(senvo::AudioEncoder::flac, 100).left(20)
-                                        << "Cannot determine the duration of flac audio: ";
+        QTest::newRow("header cut off")
+            << RecordingFileType::flac << encoded(senvo::AudioEncoder::flac, 100).left(20)
+            << "Cannot determine the duration of flac audio: ";
         // A FLAC header states no length until samples were written.
-        QTest::newRow("flac without samples") << RecordingFileType::flac << encoded(senvo::AudioEncoder::flac, 0)
-                                              << "Cannot determine the duration of flac audio: its header states no length";
+        QTest::newRow("flac without samples")
+            << RecordingFileType::flac << encoded(senvo::AudioEncoder::flac, 0)
+            << "Cannot determine the duration of flac audio: its header states no length";
         QTest::newRow("aac") << RecordingFileType::aacLc << encoded(senvo::AudioEncoder::flac, 100)
-                             << "Cannot determine the duration of aacLc audio: only WAV and FLAC recordings are supported";
+                             << "Cannot determine the duration of aacLc audio: only WAV and FLAC "
+                                "recordings are supported";
     }
     void unreadableAudioFailsClearly() {
         QFETCH(RecordingFileType, type);

@@ -44,20 +44,26 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(bool, logsFallback);
         QStringList lines;
-        const double ratio = windowScaleRatio([&] { return windowDpi; }, [&] { return contextDpi; },
-                                              [&](const std::string& l) { lines << QString::fromStdString(l); });
+        const double ratio =
+            windowScaleRatio([&] { return windowDpi; }, [&] { return contextDpi; },
+                             [&](const std::string& l) { lines << QString::fromStdString(l); });
         QCOMPARE(QSize(scaledLength(450, ratio), scaledLength(600, ratio)), size);
-        QCOMPARE(lines, logsFallback ? QStringList{"Failed to get DPI, defaulting to 1.2"} : QStringList{});
+        QCOMPARE(lines, logsFallback ? QStringList{"Failed to get DPI, defaulting to 1.2"}
+                                     : QStringList{});
     }
 
     void withoutActiveWindowOnlyLogs_data() {
         QTest::addColumn<int>("operation");
         QTest::addColumn<QStringList>("lines");
         const QString none = QStringLiteral("No active window found.");
-        QTest::newRow("initialize") << 0 << QStringList{none, "No active window found to initialize."};
+        QTest::newRow("initialize")
+            << 0 << QStringList{none, "No active window found to initialize."};
         QTest::newRow("resize") << 1 << QStringList{none, "No active window found to resize."};
-        QTest::newRow("floating") << 2 << QStringList{"Set Floating: false", none, "No active window found to set floating state."};
-        QTest::newRow("brightness") << 3 << QStringList{none, "No active window found to set brightness."};
+        QTest::newRow("floating") << 2
+                                  << QStringList{"Set Floating: false", none,
+                                                 "No active window found to set floating state."};
+        QTest::newRow("brightness")
+            << 3 << QStringList{none, "No active window found to set brightness."};
         QTest::newRow("drag") << 4 << QStringList{none, "No active window found to drag."};
         QTest::newRow("minimize") << 5 << QStringList{none, "No active window found to minimize."};
         QTest::newRow("close") << 6 << QStringList{none, "No active window found to close."};
@@ -73,13 +79,27 @@ private slots:
         const auto flags = inactive.flags();
         const auto size = inactive.size();
         switch (operation) {
-        case 0: utils.initialize(); break;
-        case 1: utils.resize(450, 600); break;
-        case 2: utils.setWindowFloating(false); break;
-        case 3: utils.setBrightness(larko::Brightness::dark); break;
-        case 4: utils.enableWindowDrag(); break;
-        case 5: utils.minimize(); break;
-        case 6: utils.close(); break;
+        case 0:
+            utils.initialize();
+            break;
+        case 1:
+            utils.resize(450, 600);
+            break;
+        case 2:
+            utils.setWindowFloating(false);
+            break;
+        case 3:
+            utils.setBrightness(larko::Brightness::dark);
+            break;
+        case 4:
+            utils.enableWindowDrag();
+            break;
+        case 5:
+            utils.minimize();
+            break;
+        case 6:
+            utils.close();
+            break;
         }
         QCOMPARE(logged(), lines);
         QCOMPARE(inactive.flags(), flags);

@@ -36,8 +36,9 @@ private slots:
     void readingAnAbsentDeviceFailsLater() {
         QStringList errors;
         int reports = 0;
-        auto subscription = backend.readReports(2321, 3100, [&](const QByteArray&) { ++reports; },
-                                                [&](const QString& e) { errors << e; });
+        auto subscription = backend.readReports(
+            2321, 3100, [&](const QByteArray&) { ++reports; },
+            [&](const QString& e) { errors << e; });
         QVERIFY(errors.isEmpty()); // never inside the listen call
         QTRY_COMPARE(errors, QStringList{"Cannot open HID device 2321:3100: not connected"});
         QCOMPARE(reports, 0);
@@ -45,8 +46,8 @@ private slots:
 
     void cancelledReaderHearsNothing() {
         QStringList errors;
-        auto subscription = backend.readReports(2321, 3100, [](const QByteArray&) {},
-                                                [&](const QString& e) { errors << e; });
+        auto subscription = backend.readReports(
+            2321, 3100, [](const QByteArray&) {}, [&](const QString& e) { errors << e; });
         subscription.cancel();
         QTest::qWait(50);
         QVERIFY(errors.isEmpty());
@@ -55,7 +56,8 @@ private slots:
     void sendingToAnAbsentDeviceIsFalse() {
         larko::LogHistory::shared().clear();
         QVERIFY(!backend.sendData(2321, 3100, 4, QByteArray::fromHex("020000000000200000")));
-        QCOMPARE(larko::LogHistory::shared().lines(), QStringList{"No HID device 2321:3100 interface 4"});
+        QCOMPARE(larko::LogHistory::shared().lines(),
+                 QStringList{"No HID device 2321:3100 interface 4"});
     }
 
     void watchingWithoutChangesPublishesNothing() {

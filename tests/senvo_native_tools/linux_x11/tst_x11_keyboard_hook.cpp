@@ -68,19 +68,21 @@ private slots:
         injector.key(XK_Super_R, false);
         injector.tap(XK_a);
         injector.tap(XK_Control_L);
-        injector.tap(XK_Control_R);     // the other side is another key
+        injector.tap(XK_Control_R); // the other side is another key
         injector.tap(XK_KP_0);
 
-        const QList<KeyCodeEvent> expected{{92, KeyCodeEventType::down}, {92, KeyCodeEventType::up},   {65, KeyCodeEventType::down},
-                                           {65, KeyCodeEventType::up},   {162, KeyCodeEventType::down},
-                                           {162, KeyCodeEventType::up},  {96, KeyCodeEventType::down},
-                                           {96, KeyCodeEventType::up}};
+        const QList<KeyCodeEvent> expected{
+            {92, KeyCodeEventType::down},  {92, KeyCodeEventType::up},
+            {65, KeyCodeEventType::down},  {65, KeyCodeEventType::up},
+            {162, KeyCodeEventType::down}, {162, KeyCodeEventType::up},
+            {96, KeyCodeEventType::down},  {96, KeyCodeEventType::up}};
         QTRY_COMPARE(seen.size(), expected.size());
         QCOMPARE(seen, expected);
 
         // The focused window got every key, the registered ones included.
         const auto received = injector.pressesReceived();
-        QVERIFY(received.contains(XK_Super_R) && received.contains(XK_a) && received.contains(XK_b) && received.contains(XK_Control_L));
+        QVERIFY(received.contains(XK_Super_R) && received.contains(XK_a) &&
+                received.contains(XK_b) && received.contains(XK_Control_L));
     }
 
     void stopEndsReportingAndStartReplacesKeys() {

@@ -6,12 +6,12 @@
 #include <QClipboard>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "paste_target_process.h"
 #include "x11_test_display.h"
@@ -54,7 +54,6 @@ private slots:
         QTRY_VERIFY(target.isFocused());
     }
 
-
     void pastesWhileModifierHeldAndRestoresPreviousContent() {
         auto* previous = new QMimeData;
         previous->setText(QStringLiteral("vorher kopiert"));
@@ -70,8 +69,10 @@ private slots:
 
         const auto after = clipboardSeenFromOutside();
         QVERIFY(after && after->owned);
-        QCOMPARE(QString::fromUtf8(formatOf(*after, "UTF8_STRING")), QStringLiteral("vorher kopiert"));
-        QCOMPARE(QString::fromUtf8(formatOf(*after, "text/html")), QStringLiteral("<b>vorher</b> kopiert"));
+        QCOMPARE(QString::fromUtf8(formatOf(*after, "UTF8_STRING")),
+                 QStringLiteral("vorher kopiert"));
+        QCOMPARE(QString::fromUtf8(formatOf(*after, "text/html")),
+                 QStringLiteral("<b>vorher</b> kopiert"));
     }
 
     // Two dictations finishing together: the second paste must not save the first one's text.
@@ -103,9 +104,12 @@ private slots:
 
     void emptyClipboardStaysEmpty() {
         QGuiApplication::clipboard()->clear();
-        QTRY_COMPARE(XGetSelectionOwner(injector.get(), XInternAtom(injector.get(), "CLIPBOARD", False)), Window(None));
+        QTRY_COMPARE(
+            XGetSelectionOwner(injector.get(), XInternAtom(injector.get(), "CLIPBOARD", False)),
+            Window(None));
         QVERIFY(QCoro::waitFor(paster.paste(QStringLiteral("nur dies"))));
-        QTRY_VERIFY(target.text().endsWith(QStringLiteral("nur dies"))); // the field keeps earlier pastes
+        QTRY_VERIFY(
+            target.text().endsWith(QStringLiteral("nur dies"))); // the field keeps earlier pastes
         const auto after = clipboardSeenFromOutside();
         QVERIFY(after);
         QVERIFY(!after->owned);
@@ -113,14 +117,16 @@ private slots:
 
     // An owner that never answers must not stall the paste; its content cannot be saved.
     void frozenOwnerDoesNotBlockThePaste() {
-        const Window frozen = XCreateSimpleWindow(injector.get(), DefaultRootWindow(injector.get()), 0, 0, 1, 1, 0, 0, 0);
-        XSetSelectionOwner(injector.get(), XInternAtom(injector.get(), "CLIPBOARD", False), frozen, CurrentTime);
+        const Window frozen = XCreateSimpleWindow(injector.get(), DefaultRootWindow(injector.get()),
+                                                  0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(injector.get(), XInternAtom(injector.get(), "CLIPBOARD", False), frozen,
+                           CurrentTime);
         XSync(injector.get(), False);
         larko::LogHistory::shared().clear();
         QVERIFY(QCoro::waitFor(paster.paste(QStringLiteral("trotzdem eingefügt"))));
         QTRY_VERIFY(target.text().endsWith(QStringLiteral("trotzdem eingefügt")));
-        QVERIFY(larko::LogHistory::shared().lines().contains(
-            QStringLiteral("Clipboard content could not be read in time; it stays replaced by the pasted text")));
+        QVERIFY(larko::LogHistory::shared().lines().contains(QStringLiteral(
+            "Clipboard content could not be read in time; it stays replaced by the pasted text")));
         XDestroyWindow(injector.get(), frozen);
         XSync(injector.get(), False);
     }

@@ -58,15 +58,23 @@ private slots:
     void keyEventPayloads_data() {
         QTest::addColumn<QVariant>("payload");
         QTest::addColumn<QString>("expected"); // event text form, or the error
-        QTest::newRow("down") << QVariant(keyPayload(92, "down")) << "KeyCodeEvent(keyCode: 92, type: KeyCodeEventType.down)";
-        QTest::newRow("up") << QVariant(keyPayload(162, "up")) << "KeyCodeEvent(keyCode: 162, type: KeyCodeEventType.up)";
-        QTest::newRow("unknown status") << QVariant(keyPayload(92, "pressed")) << "error: Unknown key event status: pressed";
-        QTest::newRow("code as text") << QVariant(keyPayload("92", "down")) << "error: Key event field keyCode is not an integer";
-        QTest::newRow("code as double") << QVariant(keyPayload(92.5, "down")) << "error: Key event field keyCode is not an integer";
-        QTest::newRow("status missing") << QVariant(QVariantMap{{"keyCode", 92}}) << "error: Key event field status is missing";
-        QTest::newRow("not a map") << QVariant(QVariantList{92}) << "error: Key event payload is not a map";
+        QTest::newRow("down") << QVariant(keyPayload(92, "down"))
+                              << "KeyCodeEvent(keyCode: 92, type: KeyCodeEventType.down)";
+        QTest::newRow("up") << QVariant(keyPayload(162, "up"))
+                            << "KeyCodeEvent(keyCode: 162, type: KeyCodeEventType.up)";
+        QTest::newRow("unknown status")
+            << QVariant(keyPayload(92, "pressed")) << "error: Unknown key event status: pressed";
+        QTest::newRow("code as text") << QVariant(keyPayload("92", "down"))
+                                      << "error: Key event field keyCode is not an integer";
+        QTest::newRow("code as double") << QVariant(keyPayload(92.5, "down"))
+                                        << "error: Key event field keyCode is not an integer";
+        QTest::newRow("status missing")
+            << QVariant(QVariantMap{{"keyCode", 92}}) << "error: Key event field status is missing";
+        QTest::newRow("not a map")
+            << QVariant(QVariantList{92}) << "error: Key event payload is not a map";
     }
-    // Each payload is followed by a good one: a broken payload is an error that leaves the stream open.
+    // Each payload is followed by a good one: a broken payload is an error that leaves the stream
+    // open.
     void keyEventPayloads() {
         QFETCH(QVariant, payload);
         QFETCH(QString, expected);
@@ -95,7 +103,8 @@ private slots:
         SenvoNativeTools tools(platform);
         larko::LogHistory::shared().clear();
         auto stream = tools.hotkeys().listen({92});
-        QCOMPARE(larko::LogHistory::shared().lines().value(0), QStringLiteral("Listening for hotkeys: [92]"));
+        QCOMPARE(larko::LogHistory::shared().lines().value(0),
+                 QStringLiteral("Listening for hotkeys: [92]"));
         QVERIFY(!platform.isListening("keys")); // opens with the first listener
 
         Collected<KeyCodeEvent> first, second;
@@ -113,7 +122,8 @@ private slots:
         SenvoNativeTools tools(platform);
         Collected<KeyCodeEvent> seen;
         seen.listenTo(tools.hotkeys().listen({92}));
-        platform.emitError("keys", std::make_exception_ptr(NativeError("hook_failed", "Hook lost")));
+        platform.emitError("keys",
+                           std::make_exception_ptr(NativeError("hook_failed", "Hook lost")));
         QCOMPARE(seen.errors, QStringList{"Hook lost"});
         platform.emitDone("keys");
         QVERIFY(seen.done);
@@ -137,7 +147,8 @@ private slots:
         QCOMPARE(QCoro::waitFor(tools.autoPaste().text(QStringLiteral("Grüße"))), expected);
         QCOMPARE(QCoro::waitFor(tools.usbHid().sendData(QByteArray("\x02\x00", 2))), expected);
 
-        QCOMPARE(platform.calls().at(0).arguments.value("text").toString(), QStringLiteral("Grüße"));
+        QCOMPARE(platform.calls().at(0).arguments.value("text").toString(),
+                 QStringLiteral("Grüße"));
         const auto send = platform.calls().at(1).arguments;
         QCOMPARE(send.value("vendorId").toInt(), 2321);
         QCOMPARE(send.value("productId").toInt(), 3100);
@@ -148,7 +159,8 @@ private slots:
     void nativeErrorReachesCallerUnchanged() {
         FakeSenvoNativeToolsPlatform platform;
         SenvoNativeTools tools(platform);
-        platform.answer("autoPasteText", std::make_exception_ptr(NativeError("paste_failed", "No display", 7)));
+        platform.answer("autoPasteText",
+                        std::make_exception_ptr(NativeError("paste_failed", "No display", 7)));
         try {
             std::rethrow_exception(failureOf(tools.autoPaste().text("x")));
         } catch (const NativeError& e) {
@@ -161,14 +173,19 @@ private slots:
     void deviceLists_data() {
         QTest::addColumn<QVariant>("answer");
         QTest::addColumn<QString>("expected");
-        const QVariantMap mike{{"vendorId", 2321}, {"productId", 3100}, {"product", "SpeechMike"},
-                               {"isOpen", false}, {"maxInputReportSize", 64}};
+        const QVariantMap mike{{"vendorId", 2321},
+                               {"productId", 3100},
+                               {"product", "SpeechMike"},
+                               {"isOpen", false},
+                               {"maxInputReportSize", 64}};
         QTest::newRow("none") << QVariant() << "";
         QTest::newRow("empty") << QVariant(QVariantList{}) << "";
-        QTest::newRow("two") << QVariant(QVariantList{mike, QVariantMap{{"vendorId", 1}, {"productId", 2}}})
+        QTest::newRow("two") << QVariant(QVariantList{
+                                    mike, QVariantMap{{"vendorId", 1}, {"productId", 2}}})
                              << "2321:3100:SpeechMike 1:2:-";
-        QTest::newRow("id as text") << QVariant(QVariantList{QVariantMap{{"vendorId", "2321"}, {"productId", 3100}}})
-                                    << "error: HID device field vendorId is not an integer";
+        QTest::newRow("id as text")
+            << QVariant(QVariantList{QVariantMap{{"vendorId", "2321"}, {"productId", 3100}}})
+            << "error: HID device field vendorId is not an integer";
         QTest::newRow("product id missing") << QVariant(QVariantList{QVariantMap{{"vendorId", 1}}})
                                             << "error: HID device field productId is missing";
         QTest::newRow("open flag as integer")
@@ -181,7 +198,10 @@ private slots:
         auto describe = [](const std::vector<UsbHidDeviceInfo>& devices) {
             QStringList parts;
             for (const auto& d : devices)
-                parts << QStringLiteral("%1:%2:%3").arg(d.vendorId).arg(d.productId).arg(d.product.value_or("-"));
+                parts << QStringLiteral("%1:%2:%3")
+                             .arg(d.vendorId)
+                             .arg(d.productId)
+                             .arg(d.product.value_or("-"));
             return parts.join(' ');
         };
         FakeSenvoNativeToolsPlatform platform;
@@ -220,16 +240,22 @@ private slots:
         platform.emitEvent("reports:2321:3100", QVariantMap{{"data", QVariantList{256}}});
         platform.emitEvent("reports:2321:3100", QVariantMap{{"data", QByteArray("\x80\x01", 2)}});
         QCOMPARE(reports.values.size(), 2);
-        QCOMPARE(reports.values.at(0).toString(), QStringLiteral("UsbHidReportEvent{data: [128, 0, 1]}"));
+        QCOMPARE(reports.values.at(0).toString(),
+                 QStringLiteral("UsbHidReportEvent{data: [128, 0, 1]}"));
         QCOMPARE(reports.values.at(1).data, (QList<int>{128, 1}));
-        QCOMPARE(reports.errors, QStringList{"HID report field data holds a value that is not a byte"});
+        QCOMPARE(reports.errors,
+                 QStringList{"HID report field data holds a value that is not a byte"});
 
         Collected<UsbHidKeyEvent> elements;
         elements.listenTo(tools.usbHid().listen(1133, 49948));
-        platform.emitEvent("events:1133:49948", QVariantMap{{"usage", 48}, {"usagePage", 1}, {"value", -3},
-                                                            {"elementType", "input"}, {"isRelative", true}});
-        platform.emitEvent("events:1133:49948", QVariantMap{{"usage", 1}, {"usagePage", 1}, {"value", 0},
-                                                            {"elementType", "axis"}});
+        platform.emitEvent("events:1133:49948", QVariantMap{{"usage", 48},
+                                                            {"usagePage", 1},
+                                                            {"value", -3},
+                                                            {"elementType", "input"},
+                                                            {"isRelative", true}});
+        platform.emitEvent(
+            "events:1133:49948",
+            QVariantMap{{"usage", 1}, {"usagePage", 1}, {"value", 0}, {"elementType", "axis"}});
         QCOMPARE(elements.values.size(), 1);
         QCOMPARE(elements.values.at(0).value, -3);
         QCOMPARE(elements.values.at(0).elementType, std::optional(UsbHidElementType::input));
@@ -274,12 +300,14 @@ public:
         devicesCallback = std::move(onChange);
         return larko::Subscription([this] { devicesCallback = {}; });
     }
-    larko::Subscription readReports(int, int, ReportCallback onReport, ErrorCallback onError) override {
+    larko::Subscription readReports(int, int, ReportCallback onReport,
+                                    ErrorCallback onError) override {
         reportCallback = std::move(onReport);
         reportError = std::move(onError);
         return larko::Subscription([this] { reportCallback = {}; });
     }
-    bool sendData(int vendorId, int productId, int interfaceNumber, const QByteArray& data) override {
+    bool sendData(int vendorId, int productId, int interfaceNumber,
+                  const QByteArray& data) override {
         sent << QByteArray::number(vendorId) + ":" + QByteArray::number(productId) + ":" +
                     QByteArray::number(interfaceNumber) + ":" + data.toHex();
         return true;
@@ -308,7 +336,8 @@ private slots:
         QCOMPARE(backends.hookCodes, (QList<int>{162, 75}));
         backends.hookCallback({75, KeyCodeEventType::down});
         backends.hookCallback({75, KeyCodeEventType::up});
-        QCOMPARE(seen.values, (QList<KeyCodeEvent>{{75, KeyCodeEventType::down}, {75, KeyCodeEventType::up}}));
+        QCOMPARE(seen.values,
+                 (QList<KeyCodeEvent>{{75, KeyCodeEventType::down}, {75, KeyCodeEventType::up}}));
 
         QCoro::waitFor(tools.hotkeys().clearAll());
         QVERIFY(!backends.hookCallback);
@@ -351,10 +380,15 @@ private slots:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QVariant>("arguments");
         QTest::addColumn<QString>("code");
-        QTest::newRow("paste without text") << NativeChannel::autoPaste << "autoPasteText" << QVariant(QVariantMap{}) << "bad_arguments";
-        QTest::newRow("send with text data") << NativeChannel::usbHidMethod << "sendData"
-            << QVariant(QVariantMap{{"vendorId", 1}, {"productId", 2}, {"interfaceNumber", 4}, {"data", "x"}}) << "bad_arguments";
-        QTest::newRow("unknown method") << NativeChannel::usbHidMethod << "reset" << QVariant() << "not_implemented";
+        QTest::newRow("paste without text") << NativeChannel::autoPaste << "autoPasteText"
+                                            << QVariant(QVariantMap{}) << "bad_arguments";
+        QTest::newRow("send with text data")
+            << NativeChannel::usbHidMethod << "sendData"
+            << QVariant(QVariantMap{
+                   {"vendorId", 1}, {"productId", 2}, {"interfaceNumber", 4}, {"data", "x"}})
+            << "bad_arguments";
+        QTest::newRow("unknown method")
+            << NativeChannel::usbHidMethod << "reset" << QVariant() << "not_implemented";
     }
     void malformedArgumentsAndUnknownMethods() {
         QFETCH(QString, channel);

@@ -16,15 +16,19 @@ private slots:
         X11TestDisplay injector;
         PlatformNativeTools native;
         QList<KeyCodeEvent> seen;
-        auto subscription = native.tools().hotkeys().listen({92}).listen([&](const KeyCodeEvent& e) { seen << e; });
+        auto subscription =
+            native.tools().hotkeys().listen({92}).listen([&](const KeyCodeEvent& e) { seen << e; });
         injector.tap(XK_Super_R);
         injector.tap(XK_Super_L);
-        QTRY_COMPARE(seen, (QList<KeyCodeEvent>{{92, KeyCodeEventType::down}, {92, KeyCodeEventType::up}}));
+        QTRY_COMPARE(
+            seen, (QList<KeyCodeEvent>{{92, KeyCodeEventType::down}, {92, KeyCodeEventType::up}}));
 
-        // After the clear only a new listener hears keys; its key arriving shows the earlier one passed.
+        // After the clear only a new listener hears keys; its key arriving shows the earlier one
+        // passed.
         QCoro::waitFor(native.tools().hotkeys().clearAll());
         QList<KeyCodeEvent> later;
-        auto next = native.tools().hotkeys().listen({65}).listen([&](const KeyCodeEvent& e) { later << e; });
+        auto next = native.tools().hotkeys().listen({65}).listen(
+            [&](const KeyCodeEvent& e) { later << e; });
         injector.tap(XK_Super_R);
         injector.tap(XK_a);
         QTRY_COMPARE(later.size(), 2);

@@ -47,7 +47,9 @@ int wmain() {
         sendKey(VK_RCONTROL, true); // the other side is another key
         sendKey(VK_RCONTROL, false);
         CHECK(pumpUntil([&] { return seen.size() >= 5; }));
-        CHECK_EQ(seen.take(), (std::vector<Event>{{'A', 1}, {'A', 1}, {'A', 0}, {VK_LCONTROL, 1}, {VK_LCONTROL, 0}}));
+        CHECK_EQ(
+            seen.take(),
+            (std::vector<Event>{{'A', 1}, {'A', 1}, {'A', 0}, {VK_LCONTROL, 1}, {VK_LCONTROL, 0}}));
     });
 
     runCase("stopEndsReportingAndStartReplacesKeys", [] {

@@ -21,10 +21,11 @@ struct Target {
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = L"SenvoPasteTarget";
         RegisterClassW(&windowClass);
-        window = CreateWindowExW(0, L"SenvoPasteTarget", L"Target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 100,
-                                 nullptr, nullptr, windowClass.hInstance, nullptr);
-        edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 5, 5, 380, 30, window, nullptr,
-                               windowClass.hInstance, nullptr);
+        window =
+            CreateWindowExW(0, L"SenvoPasteTarget", L"Target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
+                            10, 400, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+        edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 5, 5, 380,
+                               30, window, nullptr, windowClass.hInstance, nullptr);
         SetForegroundWindow(window);
         SetFocus(edit);
         pumpUntil([] { return false; }, 100);
@@ -78,7 +79,8 @@ std::wstring clipboardText(HWND owner) {
 
 // Runs the paste on its own thread while this one serves the target window, as the client's
 // UI thread and the focused application do.
-bool pasteWhilePumping(const std::wstring& text, std::vector<std::string>& lines, std::function<void()> meanwhile = {}) {
+bool pasteWhilePumping(const std::wstring& text, std::vector<std::string>& lines,
+                       std::function<void()> meanwhile = {}) {
     std::atomic<bool> done = false, result = false;
     std::thread paster([&] {
         result = pasteText(text, {}, [&lines](const std::string& line) { lines.push_back(line); });
@@ -129,7 +131,8 @@ int wmain() {
         ShowWindow(target.window, SW_HIDE); // nobody has the focus to paste into
         SetFocus(nullptr);
         CHECK(!pasteWhilePumping(L"geht ins Leere", lines));
-        CHECK_EQ(lines, std::vector<std::string>{"The focused application did not fetch the pasted text"});
+        CHECK_EQ(lines,
+                 std::vector<std::string>{"The focused application did not fetch the pasted text"});
         CHECK_EQ(clipboardText(target.window), std::wstring(L"bleibt"));
     });
 

@@ -24,8 +24,8 @@ HWND createActiveWindow() {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"SenvoTestWindow";
     RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, L"SenvoTestWindow", L"Senvo", WS_OVERLAPPEDWINDOW, 50, 50, 300, 200, nullptr,
-                                  nullptr, windowClass.hInstance, nullptr);
+    HWND window = CreateWindowExW(0, L"SenvoTestWindow", L"Senvo", WS_OVERLAPPEDWINDOW, 50, 50, 300,
+                                  200, nullptr, nullptr, windowClass.hInstance, nullptr);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     SetActiveWindow(window);
@@ -57,14 +57,14 @@ int wmain() {
             operations.close();
         }).join();
         const std::string none = "No active window found.";
-        CHECK_EQ(lines, (std::vector<std::string>{
-                            none, "No active window found to initialize.",
-                            none, "No active window found to resize.",
-                            "Set Floating: false", none, "No active window found to set floating state.",
-                            none, "No active window found to set brightness.",
-                            none, "No active window found to drag.",
-                            none, "No active window found to minimize.",
-                            none, "No active window found to close."}));
+        CHECK_EQ(lines, (std::vector<std::string>{none, "No active window found to initialize.",
+                                                  none, "No active window found to resize.",
+                                                  "Set Floating: false", none,
+                                                  "No active window found to set floating state.",
+                                                  none, "No active window found to set brightness.",
+                                                  none, "No active window found to drag.", none,
+                                                  "No active window found to minimize.", none,
+                                                  "No active window found to close."}));
         lines.clear();
     });
 
@@ -85,7 +85,8 @@ int wmain() {
         CHECK((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0);
         operations.setWindowFloating(false); // not top-most already: still fine
         CHECK((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0);
-        CHECK_EQ(lines, (std::vector<std::string>{"Set Floating: true", "Set Floating: false", "Set Floating: false"}));
+        CHECK_EQ(lines, (std::vector<std::string>{"Set Floating: true", "Set Floating: false",
+                                                  "Set Floating: false"}));
         lines.clear();
     });
 
@@ -95,8 +96,10 @@ int wmain() {
         CHECK(dpi > 0);
         operations.resize(450, 600);
         const SIZE size = outerSize(window);
-        CHECK_EQ(static_cast<long long>(size.cx), static_cast<long long>(std::trunc(450.0 * dpi / 110)));
-        CHECK_EQ(static_cast<long long>(size.cy), static_cast<long long>(std::trunc(600.0 * dpi / 110)));
+        CHECK_EQ(static_cast<long long>(size.cx),
+                 static_cast<long long>(std::trunc(450.0 * dpi / 110)));
+        CHECK_EQ(static_cast<long long>(size.cy),
+                 static_cast<long long>(std::trunc(600.0 * dpi / 110)));
         if (dpi == 96)
             CHECK(size.cx == 392 && size.cy == 523);
         CHECK(lines.empty());

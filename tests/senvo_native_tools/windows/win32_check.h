@@ -12,38 +12,46 @@
 
 inline int checkFailures = 0;
 
-#define CHECK(condition)                                                                         \
-    do {                                                                                         \
-        if (!(condition)) {                                                                      \
-            std::fprintf(stderr, "FAIL %s:%d: %s\n", __FILE__, __LINE__, #condition);             \
-            ++checkFailures;                                                                     \
-        }                                                                                        \
+#define CHECK(condition)                                                                           \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            std::fprintf(stderr, "FAIL %s:%d: %s\n", __FILE__, __LINE__, #condition);              \
+            ++checkFailures;                                                                       \
+        }                                                                                          \
     } while (0)
 
-#define CHECK_EQ(actual, expected)                                                               \
-    do {                                                                                         \
-        const auto& a_ = (actual);                                                               \
-        const auto& e_ = (expected);                                                             \
-        if (!(a_ == e_)) {                                                                       \
-            std::fprintf(stderr, "FAIL %s:%d: %s == %s\n  actual:   %s\n  expected: %s\n", __FILE__, \
-                         __LINE__, #actual, #expected, describe(a_).c_str(), describe(e_).c_str()); \
-            ++checkFailures;                                                                     \
-        }                                                                                        \
+#define CHECK_EQ(actual, expected)                                                                 \
+    do {                                                                                           \
+        const auto& a_ = (actual);                                                                 \
+        const auto& e_ = (expected);                                                               \
+        if (!(a_ == e_)) {                                                                         \
+            std::fprintf(stderr, "FAIL %s:%d: %s == %s\n  actual:   %s\n  expected: %s\n",         \
+                         __FILE__, __LINE__, #actual, #expected, describe(a_).c_str(),             \
+                         describe(e_).c_str());                                                    \
+            ++checkFailures;                                                                       \
+        }                                                                                          \
     } while (0)
 
-inline std::string describe(long long v) { return std::to_string(v); }
-inline std::string describe(const std::string& v) { return '"' + v + '"'; }
+inline std::string describe(long long v) {
+    return std::to_string(v);
+}
+inline std::string describe(const std::string& v) {
+    return '"' + v + '"';
+}
 inline std::string describe(const std::wstring& v) {
     std::string out = "L\"";
     for (wchar_t c : v)
-        out += c < 128 ? std::string(1, static_cast<char>(c)) : "\\u" + std::to_string(static_cast<int>(c));
+        out += c < 128 ? std::string(1, static_cast<char>(c))
+                       : "\\u" + std::to_string(static_cast<int>(c));
     return out + '"';
 }
 template <typename A, typename B> std::string describe(const std::pair<A, B>& p) {
     return "(" + describe(p.first) + ", " + describe(p.second) + ")";
 }
 template <typename T>
-    requires requires(const T& t) { t.begin(); }
+requires requires(const T& t) {
+    t.begin();
+}
 std::string describe(const T& list) {
     std::string out = "[";
     for (const auto& item : list)

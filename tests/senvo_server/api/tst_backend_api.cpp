@@ -22,7 +22,8 @@ public:
 };
 
 AuthSession sessionFor(const senvo::testing::IssuedSession& issued, int expiresInSeconds = 3600) {
-    return {issued.sessionId, issued.token, QDateTime::currentDateTimeUtc().addSecs(expiresInSeconds)};
+    return {issued.sessionId, issued.token,
+            QDateTime::currentDateTimeUtc().addSecs(expiresInSeconds)};
 }
 
 } // namespace
@@ -60,7 +61,8 @@ private slots:
 
     void jsonOperationsSpeakTheContract() {
         const auto api = makeApi();
-        const auto signIn = runTask(api->authV1SignInEmailPost({"ann@example.org", "correct-horse"}));
+        const auto signIn =
+            runTask(api->authV1SignInEmailPost({"ann@example.org", "correct-horse"}));
         QCOMPARE(signIn.statusCode, 200);
         QCOMPARE(signIn.body->user.email, QString("ann@example.org"));
         QVERIFY(signIn.body->expiresAt > QDateTime::currentDateTimeUtc());
@@ -72,29 +74,34 @@ private slots:
         QVERIFY(runTask(api->userV1GetUserSettingsGet()).body->useRecordingsForTraining);
         const auto feedback = runTask(api->mainV1SubmitFeedbackPost({"bug", 4, "Sehr gut"}));
         QCOMPARE(feedback.body->feedback.rating, 4.0);
-        const auto sso = runTask(api->authV1SignInSsoPost({"vel", "http://127.0.0.1:4711/callback"}));
+        const auto sso =
+            runTask(api->authV1SignInSsoPost({"vel", "http://127.0.0.1:4711/callback"}));
         QVERIFY(sso.body->data.redirectUrl.startsWith(server->baseUrl().toString()));
-        QCOMPARE(runTask(api->authV1RequestPasswordResetPost({"ann@example.org"})).body, std::optional<bool>(true));
+        QCOMPARE(runTask(api->authV1RequestPasswordResetPost({"ann@example.org"})).body,
+                 std::optional<bool>(true));
 
         // Byte-level: paths, methods, bodies in key order, content type, token only where due.
         const auto log = server->requests();
         QCOMPARE(log.size(), 8);
         const QList<QPair<QByteArray, QString>> expected{
-            {"POST", "/auth/v1/sign_in_email"},        {"GET", "/auth/v1/user"},
-            {"GET", "/user/v1/get_user_settings"},      {"POST", "/user/v1/update_user_settings"},
-            {"GET", "/user/v1/get_user_settings"},      {"POST", "/main/v1/submit_feedback"},
-            {"POST", "/auth/v1/sign_in_sso"},           {"POST", "/auth/v1/request_password_reset"}};
+            {"POST", "/auth/v1/sign_in_email"},    {"GET", "/auth/v1/user"},
+            {"GET", "/user/v1/get_user_settings"}, {"POST", "/user/v1/update_user_settings"},
+            {"GET", "/user/v1/get_user_settings"}, {"POST", "/main/v1/submit_feedback"},
+            {"POST", "/auth/v1/sign_in_sso"},      {"POST", "/auth/v1/request_password_reset"}};
         for (int i = 0; i < log.size(); ++i) {
             QCOMPARE(log[i].method, expected[i].first);
             QCOMPARE(log[i].path, expected[i].second);
             const bool exempt = AuthorizationTokenRequestInterceptor::isExempt(QUrl(log[i].path));
-            QCOMPARE(log[i].header("Authorization"), exempt ? QByteArray() : "Bearer " + account.token.toUtf8());
+            QCOMPARE(log[i].header("Authorization"),
+                     exempt ? QByteArray() : "Bearer " + account.token.toUtf8());
         }
-        QCOMPARE(log[0].body, QByteArray(R"({"email":"ann@example.org","password":"correct-horse"})"));
+        QCOMPARE(log[0].body,
+                 QByteArray(R"({"email":"ann@example.org","password":"correct-horse"})"));
         QCOMPARE(log[0].header("content-type"), QByteArray("application/json"));
         QCOMPARE(log[3].body, QByteArray(R"({"use_recordings_for_training":true})"));
         QCOMPARE(log[5].body, QByteArray(R"({"category":"bug","rating":4,"feedback":"Sehr gut"})"));
-        QCOMPARE(log[6].body, QByteArray("{\"provider_id\":\"vel\",\"success_url\":\"http:\\/\\/127.0.0.1:4711\\/callback\"}")
+        QCOMPARE(log[6].body, QByteArray("{\"provider_id\":\"vel\",\"success_url\":\"http:\\/\\/"
+                                         "127.0.0.1:4711\\/callback\"}")
                                   .replace("\\/", "/"));
         QVERIFY(log[1].body.isEmpty());
     }
@@ -104,7 +111,8 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("code");
-        QTest::newRow("wrong password") << false << "wrong-horse" << 401 << "INVALID_EMAIL_OR_PASSWORD";
+        QTest::newRow("wrong password")
+            << false << "wrong-horse" << 401 << "INVALID_EMAIL_OR_PASSWORD";
         QTest::newRow("short password") << true << "short" << 400 << "PASSWORD_TOO_SHORT";
         QTest::newRow("taken e-mail") << true << "long-enough" << 409 << "USER_ALREADY_EXISTS";
     }
@@ -141,7 +149,8 @@ private slots:
         server->script({.path = "/auth/v1/request_password_reset", .status = status, .body = body});
         const auto api = makeApi();
         if (outcome == 2) {
-            QVERIFY_THROWS_EXCEPTION(std::exception, runTask(api->authV1RequestPasswordResetPost({"a@b.de"})));
+            QVERIFY_THROWS_EXCEPTION(std::exception,
+                                     runTask(api->authV1RequestPasswordResetPost({"a@b.de"})));
             return;
         }
         const auto response = runTask(api->authV1RequestPasswordResetPost({"a@b.de"}));
@@ -151,12 +160,14 @@ private slots:
 
     void unreadableSuccessBodiesFail_data() {
         QTest::addColumn<senvo::testing::Fault>("fault");
-        QTest::newRow("wrong type") << senvo::testing::Fault{.path = "/auth/v1/user", .status = 200,
-                                                             .body = R"({"user":{"id":1}})"};
-        QTest::newRow("malformed") << senvo::testing::Fault{.path = "/auth/v1/user", .bodyKind = "malformed"};
-        QTest::newRow("huge") << senvo::testing::Fault{.path = "/auth/v1/user", .bodyKind = "huge",
-                                                       .hugeBytes = 8 * 1024 * 1024};
-        QTest::newRow("dropped") << senvo::testing::Fault{.path = "/auth/v1/user", .drop = true, .times = -1};
+        QTest::newRow("wrong type") << senvo::testing::Fault{
+            .path = "/auth/v1/user", .status = 200, .body = R"({"user":{"id":1}})"};
+        QTest::newRow("malformed")
+            << senvo::testing::Fault{.path = "/auth/v1/user", .bodyKind = "malformed"};
+        QTest::newRow("huge") << senvo::testing::Fault{
+            .path = "/auth/v1/user", .bodyKind = "huge", .hugeBytes = 8 * 1024 * 1024};
+        QTest::newRow("dropped") << senvo::testing::Fault{
+            .path = "/auth/v1/user", .drop = true, .times = -1};
     }
     void unreadableSuccessBodiesFail() {
         QFETCH(senvo::testing::Fault, fault);
@@ -168,7 +179,9 @@ private slots:
     }
 
     void failedStatusHasNoBodyButTheRawText() {
-        server->script({.path = "/user/v1/get_user_settings", .status = 503, .reason = "Wartung",
+        server->script({.path = "/user/v1/get_user_settings",
+                        .status = 503,
+                        .reason = "Wartung",
                         .body = "back soon"});
         const auto response = runTask(makeApi()->userV1GetUserSettingsGet());
         QCOMPARE(response.statusCode, 503);
@@ -193,14 +206,17 @@ private slots:
             QCOMPARE(QString(e.what()), QString("No AuthSession provided"));
         }
         QCOMPARE(refreshes, 1);
-        QVERIFY(larko::LogHistory::shared().lines().contains("Session is null or expired, refreshing"));
+        QVERIFY(
+            larko::LogHistory::shared().lines().contains("Session is null or expired, refreshing"));
         QVERIFY(server->requests().isEmpty());
     }
 
     void exemptRequestsCarryNoToken() {
         session.reset(); // the sign-in flows run without session and must not fail for it
         const auto api = makeApi();
-        QCOMPARE(runTask(api->authV1SignInEmailPost({"ann@example.org", "correct-horse"})).statusCode, 200);
+        QCOMPARE(
+            runTask(api->authV1SignInEmailPost({"ann@example.org", "correct-horse"})).statusCode,
+            200);
         QCOMPARE(runTask(api->authV1RequestPasswordResetPost({"ann@example.org"})).statusCode, 200);
         for (const auto& request : server->requests())
             QVERIFY(!request.hasHeader("Authorization"));
@@ -220,14 +236,16 @@ private slots:
     void exemptionIsBySubstring() {
         QFETCH(QString, path);
         QFETCH(bool, exempt);
-        QCOMPARE(AuthorizationTokenRequestInterceptor::isExempt(QUrl("http://127.0.0.1" + path)), exempt);
+        QCOMPARE(AuthorizationTokenRequestInterceptor::isExempt(QUrl("http://127.0.0.1" + path)),
+                 exempt);
     }
 
     void existingAuthorizationIsKept() {
         session.reset();
         const auto api = makeApi({std::make_shared<PresetAuthorization>()});
         QCOMPARE(runTask(api->authV1UserGet()).statusCode, 401); // the devserver does not know it
-        QCOMPARE(server->requests().value(0).header("Authorization"), QByteArray("Bearer preset-by-caller"));
+        QCOMPARE(server->requests().value(0).header("Authorization"),
+                 QByteArray("Bearer preset-by-caller"));
         QCOMPARE(refreshes, 0);
     }
 
@@ -236,12 +254,14 @@ private slots:
         auto& decoder = api->converter().decoder();
         QVERIFY(!decoder.hasReader(typeid(UserV1GetUserSettingsGet::Response)));
         // A reader registered first stays: this one inverts the flag so that its use shows.
-        QVERIFY(decoder.registerReader(typeid(UserV1GetUserSettingsGet::Response), [](const Json& json) -> std::any {
-            auto r = UserV1GetUserSettingsGet::Response::fromJson(json);
-            r.useRecordingsForTraining = !r.useRecordingsForTraining;
-            return r;
-        }));
-        const bool stored = !runTask(api->userV1GetUserSettingsGet()).body->useRecordingsForTraining;
+        QVERIFY(decoder.registerReader(
+            typeid(UserV1GetUserSettingsGet::Response), [](const Json& json) -> std::any {
+                auto r = UserV1GetUserSettingsGet::Response::fromJson(json);
+                r.useRecordingsForTraining = !r.useRecordingsForTraining;
+                return r;
+            }));
+        const bool stored =
+            !runTask(api->userV1GetUserSettingsGet()).body->useRecordingsForTraining;
         QCOMPARE(runTask(api->userV1GetUserSettingsGet()).body->useRecordingsForTraining, !stored);
 
         QVERIFY(!decoder.hasReader(typeid(AuthV1UserGet::Response)));

@@ -17,12 +17,13 @@ namespace {
 
 const QString sessionKey = QString::fromLatin1(CredentialsBloc::sessionKey);
 
-AuthSession sessionExpiringIn(std::chrono::microseconds fromNow, const QString& token = "token-of-the-test") {
+AuthSession sessionExpiringIn(std::chrono::microseconds fromNow,
+                              const QString& token = "token-of-the-test") {
     const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::system_clock::now().time_since_epoch());
     const qint64 micros = (now + fromNow).count();
-    return {QStringLiteral("session-1"), token, QDateTime::fromMSecsSinceEpoch(micros / 1000, Qt::UTC),
-            int(micros % 1000)};
+    return {QStringLiteral("session-1"), token,
+            QDateTime::fromMSecsSinceEpoch(micros / 1000, Qt::UTC), int(micros % 1000)};
 }
 
 QStringList toastTitles() {
@@ -60,11 +61,14 @@ private slots:
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<bool>("expiryToast");
         QTest::newRow("nothing stored") << "-" << false << false;
-        QTest::newRow("valid") << sessionExpiringIn(std::chrono::hours(1)).encode() << true << false;
+        QTest::newRow("valid") << sessionExpiringIn(std::chrono::hours(1)).encode() << true
+                               << false;
         QTest::newRow("expired a microsecond ago")
             << sessionExpiringIn(std::chrono::microseconds(-1)).encode() << false << true;
-        QTest::newRow("not json") << "{\"id\":\"s\",\"token\":\"leaky-secret-text" << false << false;
-        QTest::newRow("lacks a key") << "{\"id\":\"s\",\"expires_at\":\"2030-01-01T00:00:00Z\"}" << false << false;
+        QTest::newRow("not json") << "{\"id\":\"s\",\"token\":\"leaky-secret-text" << false
+                                  << false;
+        QTest::newRow("lacks a key")
+            << "{\"id\":\"s\",\"expires_at\":\"2030-01-01T00:00:00Z\"}" << false << false;
     }
     void restoresAtStart() {
         QFETCH(QString, stored);
@@ -79,7 +83,8 @@ private slots:
         QCOMPARE(client->currentSession().has_value(), signedIn);
         QCOMPARE(toastTitles().contains(SenvoAuthClient::expiredTitle), expiryToast);
         if (stored != "-")
-            QCOMPARE(store.values.value(sessionKey), stored); // left for the next sign-in to overwrite
+            QCOMPARE(store.values.value(sessionKey),
+                     stored); // left for the next sign-in to overwrite
         for (const QString& line : larko::LogHistory::shared().lines())
             QVERIFY2(!line.contains("leaky-secret-text"), qPrintable(line));
     }
@@ -98,8 +103,10 @@ private slots:
         const auto client = senvo::testing::runTask(SenvoAuthClient::initialize(*credentials));
         store.failWritesWith = "keyring is locked";
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 senvo::testing::runTask(client->signInWithSession(sessionExpiringIn(std::chrono::hours(1)))));
-        QVERIFY(larko::LogHistory::shared().lines().contains("Error saving session: keyring is locked"));
+                                 senvo::testing::runTask(client->signInWithSession(
+                                     sessionExpiringIn(std::chrono::hours(1)))));
+        QVERIFY(larko::LogHistory::shared().lines().contains(
+            "Error saving session: keyring is locked"));
         QVERIFY(toastTitles().contains("keyring is locked"));
         QVERIFY(client->currentSession()); // the caller takes the state back
     }
@@ -124,7 +131,8 @@ private slots:
     void publishedTokenNeverReachesTheLog() {
         const auto client = senvo::testing::runTask(SenvoAuthClient::initialize(*credentials));
         const QString token = QStringLiteral("tok-9f8e7d6c5b4a");
-        senvo::testing::runTask(client->signInWithSession(sessionExpiringIn(std::chrono::hours(1), token)));
+        senvo::testing::runTask(
+            client->signInWithSession(sessionExpiringIn(std::chrono::hours(1), token)));
         larko::logLine("header was Bearer " + token);
         QVERIFY(!larko::LogHistory::shared().lines().join('\n').contains(token));
     }
@@ -135,7 +143,8 @@ private slots:
         QCOMPARE(bloc->api().baseUrl(), QUrl("http://127.0.0.1:9"));
         QVERIFY(isSignedOut(bloc->authClient()));
         qputenv("SENVO_BACKEND_URL", "http://backend.example.org");
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, senvo::testing::runTask(SenvoBackendBloc::create(*credentials)));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 senvo::testing::runTask(SenvoBackendBloc::create(*credentials)));
         qunsetenv("SENVO_BACKEND_URL");
         bloc = senvo::testing::runTask(SenvoBackendBloc::create(*credentials));
         QVERIFY(bloc->api().baseUrl().scheme() == "https");

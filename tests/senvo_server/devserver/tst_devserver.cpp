@@ -14,8 +14,12 @@ using senvo::testing::DevServerFixture;
 
 namespace {
 
-QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-QJsonObject object(const QByteArray& body) { return QJsonDocument::fromJson(body).object(); }
+QByteArray json(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+QJsonObject object(const QByteArray& body) {
+    return QJsonDocument::fromJson(body).object();
+}
 
 QByteArray header(const DevServerFixture::Answer& answer, const QByteArray& name) {
     for (const auto& [key, value] : answer.headers)
@@ -49,8 +53,9 @@ private slots:
 
     void singleSignOnRedirectsToTheLoopbackCallback() {
         DevServerFixture server;
-        const auto start = server.call("POST", "/auth/v1/sign_in_sso",
-                                       json({{"provider_id", "vel"}, {"success_url", "http://127.0.0.1:4711/callback"}}));
+        const auto start = server.call(
+            "POST", "/auth/v1/sign_in_sso",
+            json({{"provider_id", "vel"}, {"success_url", "http://127.0.0.1:4711/callback"}}));
         QCOMPARE(start.status, 200);
         const QUrl redirect(object(start.body)["data"].toObject()["redirectUrl"].toString());
         const auto page = server.call("GET", redirect.path() + "?" + redirect.query());
@@ -62,7 +67,9 @@ private slots:
             QVERIFY2(query.hasQueryItem(key), key);
         // The issued token is a working session.
         const QByteArray token = query.queryItemValue("token", QUrl::FullyDecoded).toUtf8();
-        QCOMPARE(server.call("GET", "/auth/v1/user", {}, {{"Authorization", "Bearer " + token}}).status, 200);
+        QCOMPARE(
+            server.call("GET", "/auth/v1/user", {}, {{"Authorization", "Bearer " + token}}).status,
+            200);
         // A used sign-on request cannot be replayed.
         QCOMPARE(server.call("GET", redirect.path() + "?" + redirect.query()).status, 400);
     }
@@ -70,19 +77,21 @@ private slots:
     void singleSignOnCanBeScriptedToFail() {
         DevServerFixture server;
         server.failNextSingleSignOn("access_denied");
-        const auto start = server.call("POST", "/auth/v1/sign_in_sso",
-                                       json({{"provider_id", "vel"}, {"success_url", "http://127.0.0.1:1/callback"}}));
+        const auto start = server.call(
+            "POST", "/auth/v1/sign_in_sso",
+            json({{"provider_id", "vel"}, {"success_url", "http://127.0.0.1:1/callback"}}));
         const QUrl redirect(object(start.body)["data"].toObject()["redirectUrl"].toString());
-        const QUrl callback(QString::fromUtf8(header(server.call("GET", redirect.path() + "?" + redirect.query()),
-                                                     "Location")));
+        const QUrl callback(QString::fromUtf8(
+            header(server.call("GET", redirect.path() + "?" + redirect.query()), "Location")));
         QCOMPARE(QUrlQuery(callback).queryItemValue("error"), QString("access_denied"));
         QVERIFY(!QUrlQuery(callback).hasQueryItem("token"));
     }
 
     void singleSignOnSendsSessionsOnlyToLoopback() {
         DevServerFixture server;
-        const auto start = server.call("POST", "/auth/v1/sign_in_sso",
-                                       json({{"provider_id", "vel"}, {"success_url", "https://evil.example/cb"}}));
+        const auto start =
+            server.call("POST", "/auth/v1/sign_in_sso",
+                        json({{"provider_id", "vel"}, {"success_url", "https://evil.example/cb"}}));
         QCOMPARE(start.status, 400);
         QCOMPARE(object(start.body)["error"].toString(), QString("INVALID_SUCCESS_URL"));
     }
@@ -92,8 +101,10 @@ private slots:
         QTest::addColumn<QByteArray>("audio");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no token") << false << senvo::testing::makeFlac(0.5) << 401 << "UNAUTHORIZED";
-        QTest::newRow("not audio") << true << QByteArray("definitely not audio") << 400 << "INVALID_AUDIO";
+        QTest::newRow("no token") << false << senvo::testing::makeFlac(0.5) << 401
+                                  << "UNAUTHORIZED";
+        QTest::newRow("not audio")
+            << true << QByteArray("definitely not audio") << 400 << "INVALID_AUDIO";
         QTest::newRow("flac") << true << senvo::testing::makeFlac(0.5) << 200 << "";
     }
     void uploadsAreChecked() {
@@ -103,11 +114,13 @@ private slots:
         QFETCH(QString, error);
         DevServerFixture server;
         const QByteArray token = server.signUp("upload@example.org").token.toUtf8();
-        const QByteArray body = "--b\r\nContent-Disposition: form-data; name=\"transcript_requested_at\"\r\n\r\n"
-                                "2030-01-01T00:00:00.000Z\r\n--b\r\nContent-Disposition: form-data; name=\"file\"; "
-                                "filename=\"recording.flac\"\r\nContent-Type: audio/flac\r\n\r\n" +
-                                audio + "\r\n--b--\r\n";
-        QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "multipart/form-data; boundary=b"}};
+        const QByteArray body =
+            "--b\r\nContent-Disposition: form-data; name=\"transcript_requested_at\"\r\n\r\n"
+            "2030-01-01T00:00:00.000Z\r\n--b\r\nContent-Disposition: form-data; name=\"file\"; "
+            "filename=\"recording.flac\"\r\nContent-Type: audio/flac\r\n\r\n" +
+            audio + "\r\n--b--\r\n";
+        QList<QPair<QByteArray, QByteArray>> headers{
+            {"Content-Type", "multipart/form-data; boundary=b"}};
         if (withToken)
             headers.append({"Authorization", "Bearer " + token});
         const auto answer = server.call("POST", "/main/v1/transcribe", body, headers);
@@ -115,7 +128,8 @@ private slots:
         if (!error.isEmpty())
             QCOMPARE(object(answer.body)["error"].toString(), error);
         else
-            QCOMPARE(object(answer.body)["generated_text"].toString(), QString("Aufnahme von 0.50 Sekunden"));
+            QCOMPARE(object(answer.body)["generated_text"].toString(),
+                     QString("Aufnahme von 0.50 Sekunden"));
     }
 
     void heldReplyAfterClientLeftIsDropped() {

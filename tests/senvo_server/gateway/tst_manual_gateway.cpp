@@ -8,8 +8,8 @@
 #include <QTest>
 
 using namespace senvo;
-using senvo::testing::Fault;
 using senvo::testing::failureOf;
+using senvo::testing::Fault;
 using senvo::testing::runTask;
 
 namespace {
@@ -20,7 +20,6 @@ QStringList partNames(const senvo::testing::RecordedRequest& request) {
         names << part.name;
     return names;
 }
-
 
 } // namespace
 
@@ -38,7 +37,8 @@ class ManualGatewayTest : public QObject {
 
     void signIn(qint64 expiresInSeconds) {
         runTask(backend->authClient().signInWithSession(
-            {account.sessionId, account.token, QDateTime::currentDateTimeUtc().addSecs(expiresInSeconds)}));
+            {account.sessionId, account.token,
+             QDateTime::currentDateTimeUtc().addSecs(expiresInSeconds)}));
     }
     MainCreateTranscriptBody flacBody() const { return {"audio/flac", "flac", flac}; }
 
@@ -69,7 +69,9 @@ private slots:
         QCOMPARE(partNames(request), QStringList({"transcript_requested_at", "file"}));
         const QString requestedAt = request.parts[0].value;
         QVERIFY2(requestedAt.endsWith('Z'), qPrintable(requestedAt));
-        QVERIFY(qAbs(parseIsoDateTime(requestedAt).dateTime.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+        QVERIFY(
+            qAbs(parseIsoDateTime(requestedAt).dateTime.secsTo(QDateTime::currentDateTimeUtc())) <
+            60);
         QCOMPARE(request.parts[1].fileName, std::optional<QString>("recording.flac"));
         QCOMPARE(request.parts[1].contentType, QString("audio/flac"));
         QCOMPARE(request.parts[1].size, flac.size());
@@ -87,7 +89,9 @@ private slots:
     void transcriptNeedsExactly200() {
         QFETCH(int, status);
         QFETCH(QString, reason);
-        server->script({.path = "/main/v1/transcribe", .status = status, .reason = reason,
+        server->script({.path = "/main/v1/transcribe",
+                        .status = status,
+                        .reason = reason,
                         .body = R"({"generated_text":"x","model":"m"})"});
         QCOMPARE(failureOf(backend->manualGateway().createTranscript(flacBody())),
                  "Failed to create transcript: " + reason);
@@ -95,12 +99,14 @@ private slots:
 
     void unreadableTranscriptAnswersFail_data() {
         QTest::addColumn<Fault>("fault");
-        QTest::newRow("text not a string") << Fault{.path = "/main/v1/transcribe", .status = 200,
+        QTest::newRow("text not a string") << Fault{.path = "/main/v1/transcribe",
+                                                    .status = 200,
                                                     .body = R"({"generated_text":1,"model":"m"})"};
-        QTest::newRow("model missing") << Fault{.path = "/main/v1/transcribe", .status = 200,
-                                                .body = R"({"generated_text":"x"})"};
+        QTest::newRow("model missing") << Fault{
+            .path = "/main/v1/transcribe", .status = 200, .body = R"({"generated_text":"x"})"};
         QTest::newRow("not json") << Fault{.path = "/main/v1/transcribe", .bodyKind = "malformed"};
-        QTest::newRow("connection dropped") << Fault{.path = "/main/v1/transcribe", .drop = true, .times = -1};
+        QTest::newRow("connection dropped")
+            << Fault{.path = "/main/v1/transcribe", .drop = true, .times = -1};
     }
     void unreadableTranscriptAnswersFail() {
         QFETCH(Fault, fault);
@@ -124,7 +130,8 @@ private slots:
         signIn(-60);
         QCOMPARE(runTask(backend->manualGateway().createTranscript(flacBody())).model,
                  QString("senvo-devserver-duration"));
-        QCOMPARE(server->requests().value(0).header("Authorization"), "Bearer " + account.token.toUtf8());
+        QCOMPARE(server->requests().value(0).header("Authorization"),
+                 "Bearer " + account.token.toUtf8());
     }
 
     void trainingSubmissionFields_data() {
@@ -134,13 +141,16 @@ private slots:
         QTest::addColumn<QString>("requestedAtText");
         const QDateTime local(QDate(2030, 1, 1), QTime(10, 0), Qt::LocalTime);
         const QDateTime utc(QDate(2030, 1, 1), QTime(10, 0, 0, 250), Qt::UTC);
-        const QStringList all{"model", "generated_text", "user_edited_text", "transcript_requested_at", "file"};
-        QTest::newRow("never edited") << std::optional<QString>() << local
-                                      << QStringList{"model", "generated_text", "transcript_requested_at", "file"}
-                                      << "2030-01-01T10:00:00.000";
-        QTest::newRow("edited to empty") << std::optional<QString>("") << utc << all << "2030-01-01T10:00:00.250Z";
-        QTest::newRow("edited") << std::optional<QString>("Bericht: Befund unauffällig") << utc << all
-                                << "2030-01-01T10:00:00.250Z";
+        const QStringList all{"model", "generated_text", "user_edited_text",
+                              "transcript_requested_at", "file"};
+        QTest::newRow("never edited")
+            << std::optional<QString>() << local
+            << QStringList{"model", "generated_text", "transcript_requested_at", "file"}
+            << "2030-01-01T10:00:00.000";
+        QTest::newRow("edited to empty")
+            << std::optional<QString>("") << utc << all << "2030-01-01T10:00:00.250Z";
+        QTest::newRow("edited") << std::optional<QString>("Bericht: Befund unauffällig") << utc
+                                << all << "2030-01-01T10:00:00.250Z";
     }
     void trainingSubmissionFields() {
         QFETCH(std::optional<QString>, edited);
@@ -163,8 +173,9 @@ private slots:
 
     void storedM4aIsSentWithItsNameAndType() {
         // The devserver checks that the bytes are audio, not their container.
-        runTask(backend->manualGateway().submitForTraining({"m", "t", std::nullopt, QDateTime::currentDateTimeUtc(),
-                                                            senvo::testing::makeWav(0.5), "m4a", "audio/aac"}));
+        runTask(backend->manualGateway().submitForTraining(
+            {"m", "t", std::nullopt, QDateTime::currentDateTimeUtc(), senvo::testing::makeWav(0.5),
+             "m4a", "audio/aac"}));
         const auto file = server->requests().value(0).parts.last();
         QCOMPARE(file.fileName, std::optional<QString>("recording.m4a"));
         QCOMPARE(file.contentType, QString("audio/aac"));
@@ -173,17 +184,20 @@ private slots:
     void trainingFailureNamesStatusAndReason() {
         server->script({.path = "/main/v1/submit_for_training", .status = 503, .reason = "Busy"});
         try {
-            runTask(backend->manualGateway().submitForTraining(
-                {"m", "t", std::nullopt, QDateTime::currentDateTimeUtc(), flac, "flac", "audio/flac"}));
+            runTask(backend->manualGateway().submitForTraining({"m", "t", std::nullopt,
+                                                                QDateTime::currentDateTimeUtc(),
+                                                                flac, "flac", "audio/flac"}));
             QFAIL("succeeded");
         } catch (const std::runtime_error& e) {
-            QCOMPARE(QString(e.what()), QString("Failed to submit recording for training: 503, Busy"));
+            QCOMPARE(QString(e.what()),
+                     QString("Failed to submit recording for training: 503, Busy"));
         }
     }
 
     void withoutSessionNothingIsSent() {
         runTask(backend->authClient().signOut());
-        QVERIFY(failureOf(backend->manualGateway().createTranscript(flacBody())) == "No AuthSession provided");
+        QVERIFY(failureOf(backend->manualGateway().createTranscript(flacBody())) ==
+                "No AuthSession provided");
         QVERIFY(server->requests().isEmpty());
     }
 };

@@ -27,9 +27,11 @@ namespace {
 void run(const QString& program, const QStringList& args) {
     QProcess process;
     process.start(program, args);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error((program + " failed: " + QString::fromLocal8Bit(process.readAllStandardError()))
-                                     .toStdString());
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        throw std::runtime_error(
+            (program + " failed: " + QString::fromLocal8Bit(process.readAllStandardError()))
+                .toStdString());
 }
 
 void waitUntil(const std::function<bool()>& condition, int timeoutMs, const char* what) {
@@ -76,15 +78,17 @@ std::shared_ptr<TranscriptSource> DictationRig::devserverTranscripts() {
     return std::make_shared<BackendManualGateway>(backend_->manualGateway());
 }
 
-std::unique_ptr<DictationBloc> DictationRig::makeDictation(std::shared_ptr<TranscriptSource> transcripts) {
+std::unique_ptr<DictationBloc>
+DictationRig::makeDictation(std::shared_ptr<TranscriptSource> transcripts) {
     auto dictation = std::make_unique<DictationBloc>(
         *settings_, DictationRecordingController::Parts{
                         storage_.database, storage_.appSession, storage_.recordingFileStore,
-                        transcripts ? std::move(transcripts) : devserverTranscripts(), native_->tools().autoPaste(),
-                        qtAudioRecorderFactory()});
+                        transcripts ? std::move(transcripts) : devserverTranscripts(),
+                        native_->tools().autoPaste(), qtAudioRecorderFactory()});
     // Recording from the virtual microphone needs the device list.
     auto* bloc = dictation.get();
-    waitUntil([bloc] { return bloc->selectedInputDevice().has_value(); }, 10000, "the virtual microphone");
+    waitUntil([bloc] { return bloc->selectedInputDevice().has_value(); }, 10000,
+              "the virtual microphone");
     return dictation;
 }
 
@@ -92,14 +96,16 @@ QString DictationRig::makeSpeech(const QString& text) {
     static int count = 0;
     const QString raw = dir_.filePath(QStringLiteral("espeak-%1.wav").arg(count));
     const QString wav = dir_.filePath(QStringLiteral("speech-%1.wav").arg(count++));
-    run(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-w"), raw, text});
+    run(QStringLiteral("espeak-ng"),
+        {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-w"), raw, text});
     run(QStringLiteral("sox"), {raw, "-r", "16000", "-c", "1", "-b", "16", wav});
     return wav;
 }
 
 void DictationRig::speak(const QString& wav) {
     QProcess player;
-    player.start(QStringLiteral("paplay"), {"--device=" + qEnvironmentVariable("SENVO_VMIC_SINK"), wav});
+    player.start(QStringLiteral("paplay"),
+                 {"--device=" + qEnvironmentVariable("SENVO_VMIC_SINK"), wav});
     if (!player.waitForStarted())
         throw std::runtime_error("paplay did not start");
     waitUntil([&] { return player.state() == QProcess::NotRunning; }, 120000, "paplay");
@@ -111,6 +117,8 @@ QString DictationRig::recordingsFolder() const {
     return dir_.filePath(QStringLiteral("support/recording_file_store/recordings"));
 }
 
-const QString& DictationRig::targetText() const { return target_->text(); }
+const QString& DictationRig::targetText() const {
+    return target_->text();
+}
 
 } // namespace senvo::testing

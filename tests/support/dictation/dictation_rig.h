@@ -39,7 +39,8 @@ public:
     ~DictationRig();
 
     // A dictation on the Qt recorder, transcribed by `transcripts` (the devserver when null).
-    std::unique_ptr<DictationBloc> makeDictation(std::shared_ptr<TranscriptSource> transcripts = nullptr);
+    std::unique_ptr<DictationBloc>
+    makeDictation(std::shared_ptr<TranscriptSource> transcripts = nullptr);
     // The upload gateway of the signed-in devserver user.
     std::shared_ptr<TranscriptSource> devserverTranscripts();
 

@@ -16,7 +16,8 @@ namespace senvo::testing {
 class PasteTargetProcess : public QObject {
 public:
     // `display`: the X connection that sets the focus (the test's injector).
-    explicit PasteTargetProcess(Display* display) : display_(display) {
+    explicit PasteTargetProcess(Display* display)
+        : display_(display) {
         connect(&process_, &QProcess::readyReadStandardOutput, this, [this] {
             while (process_.canReadLine()) {
                 const auto line = process_.readLine().trimmed();

@@ -12,7 +12,8 @@
 // a plain window that shows whether keys still reach the focused application.
 class X11TestDisplay {
 public:
-    X11TestDisplay() : display_(XOpenDisplay(nullptr)) {}
+    X11TestDisplay()
+        : display_(XOpenDisplay(nullptr)) {}
     ~X11TestDisplay() {
         if (display_)
             XCloseDisplay(display_);
@@ -20,7 +21,8 @@ public:
     Display* get() const { return display_; }
 
     void key(KeySym keysym, bool down) {
-        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), down ? True : False, CurrentTime);
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), down ? True : False,
+                          CurrentTime);
         XSync(display_, False);
     }
     void tap(KeySym keysym) {
@@ -30,7 +32,8 @@ public:
 
     // A mapped window with the input focus that records the keysyms of its key presses.
     Window createFocusedWindow() {
-        const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 100, 0, 0, 0);
+        const Window window =
+            XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 100, 0, 0, 0);
         XSelectInput(display_, window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
         XMapWindow(display_, window);
         for (XEvent e;;) {

@@ -41,7 +41,9 @@ template <> struct std::hash<senvo::RecordingId> {
     std::size_t operator()(const senvo::RecordingId& id) const noexcept { return qHash(id.value); }
 };
 template <> struct std::hash<senvo::CloudRecordingId> {
-    std::size_t operator()(const senvo::CloudRecordingId& id) const noexcept { return qHash(id.value); }
+    std::size_t operator()(const senvo::CloudRecordingId& id) const noexcept {
+        return qHash(id.value);
+    }
 };
 template <> struct std::hash<senvo::AppSessionId> {
     std::size_t operator()(const senvo::AppSessionId& id) const noexcept {

@@ -21,5 +21,7 @@ struct LogicalKey {
 } // namespace senvo
 
 template <> struct std::hash<senvo::LogicalKey> {
-    std::size_t operator()(const senvo::LogicalKey& k) const noexcept { return std::hash<std::int64_t>{}(k.keyId); }
+    std::size_t operator()(const senvo::LogicalKey& k) const noexcept {
+        return std::hash<std::int64_t>{}(k.keyId);
+    }
 };

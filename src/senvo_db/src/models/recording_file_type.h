@@ -26,9 +26,15 @@ inline constexpr std::array<RecordingFileTypeInfo, 3> recordingFileTypes{{
 constexpr const RecordingFileTypeInfo& info(RecordingFileType type) {
     return recordingFileTypes[static_cast<std::size_t>(type)];
 }
-inline QString name(RecordingFileType type) { return QString::fromLatin1(info(type).name); }
-inline QString extension(RecordingFileType type) { return QString::fromLatin1(info(type).extension); }
-inline QString mimeType(RecordingFileType type) { return QString::fromLatin1(info(type).mimeType); }
+inline QString name(RecordingFileType type) {
+    return QString::fromLatin1(info(type).name);
+}
+inline QString extension(RecordingFileType type) {
+    return QString::fromLatin1(info(type).extension);
+}
+inline QString mimeType(RecordingFileType type) {
+    return QString::fromLatin1(info(type).mimeType);
+}
 
 // The value stored under this name, or nothing for any other text.
 inline std::optional<RecordingFileType> recordingFileTypeFromName(const QString& text) {

@@ -11,7 +11,8 @@ namespace senvo {
 // but shown when read.
 enum class RecordingStatus { waiting, submitted, cancelled };
 
-inline constexpr std::array<const char*, 3> recordingStatusNames{"waiting", "submitted", "cancelled"};
+inline constexpr std::array<const char*, 3> recordingStatusNames{"waiting", "submitted",
+                                                                 "cancelled"};
 
 inline QString name(RecordingStatus status) {
     return QString::fromLatin1(recordingStatusNames[static_cast<std::size_t>(status)]);

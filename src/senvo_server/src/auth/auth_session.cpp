@@ -31,7 +31,8 @@ AuthSession AuthSession::fromMap(const nlohmann::ordered_json& map) {
     auto text = [&](const char* key) {
         const auto it = map.find(key);
         if (it == map.end() || !it->is_string())
-            throw std::invalid_argument(std::string("Stored session lacks the text \"") + key + "\"");
+            throw std::invalid_argument(std::string("Stored session lacks the text \"") + key +
+                                        "\"");
         return QString::fromStdString(it->get<std::string>());
     };
     const QString id = text("id");
@@ -40,10 +41,13 @@ AuthSession AuthSession::fromMap(const nlohmann::ordered_json& map) {
     return {id, token, expiry.dateTime, expiry.extraMicroseconds};
 }
 
-QString AuthSession::encode() const { return QString::fromStdString(toMap().dump()); }
+QString AuthSession::encode() const {
+    return QString::fromStdString(toMap().dump());
+}
 
 AuthSession AuthSession::decode(const QString& text) {
-    const auto json = nlohmann::ordered_json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
+    const auto json =
+        nlohmann::ordered_json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded())
         throw std::invalid_argument("Stored session is not valid JSON");
     return fromMap(json);

@@ -6,7 +6,8 @@ namespace senvo {
 
 bool AuthorizationTokenRequestInterceptor::isExempt(const QUrl& url) {
     const QString path = url.path();
-    for (const char* exempt : {"sign_in_email", "sign_up_email", "sign_in_sso", "request_password_reset"})
+    for (const char* exempt :
+         {"sign_in_email", "sign_up_email", "sign_in_sso", "request_password_reset"})
         if (path.contains(QLatin1String(exempt)))
             return true;
     return false;

@@ -17,8 +17,10 @@ public:
 
     static constexpr auto noSessionMessage = "No AuthSession provided";
 
-    AuthorizationTokenRequestInterceptor(SessionProvider currentSessionProvider, SessionRefresher sessionRefresher)
-        : currentSessionProvider_(std::move(currentSessionProvider)), sessionRefresher_(std::move(sessionRefresher)) {}
+    AuthorizationTokenRequestInterceptor(SessionProvider currentSessionProvider,
+                                         SessionRefresher sessionRefresher)
+        : currentSessionProvider_(std::move(currentSessionProvider))
+        , sessionRefresher_(std::move(sessionRefresher)) {}
 
     [[nodiscard]] QCoro::Task<HttpRequest> intercept(HttpRequest request) override;
 
@@ -33,7 +35,8 @@ private:
 // The failure of a request that had no usable session; nothing was sent.
 class MissingSessionError : public std::runtime_error {
 public:
-    MissingSessionError() : std::runtime_error(AuthorizationTokenRequestInterceptor::noSessionMessage) {}
+    MissingSessionError()
+        : std::runtime_error(AuthorizationTokenRequestInterceptor::noSessionMessage) {}
 };
 
 } // namespace senvo

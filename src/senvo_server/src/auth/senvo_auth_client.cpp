@@ -6,13 +6,16 @@
 
 namespace senvo {
 
-QCoro::Task<std::unique_ptr<SenvoAuthClient>> SenvoAuthClient::initialize(CredentialsBloc& credentials) {
+QCoro::Task<std::unique_ptr<SenvoAuthClient>>
+SenvoAuthClient::initialize(CredentialsBloc& credentials) {
     std::optional<AuthSession> restored = co_await restore(credentials);
-    co_return std::unique_ptr<SenvoAuthClient>(new SenvoAuthClient(credentials, std::move(restored)));
+    co_return std::unique_ptr<SenvoAuthClient>(
+        new SenvoAuthClient(credentials, std::move(restored)));
 }
 
 SenvoAuthClient::SenvoAuthClient(CredentialsBloc& credentials, std::optional<AuthSession> restored)
-    : credentials_(credentials), sessionSubject_(SessionState(larko::selected(std::move(restored)))) {
+    : credentials_(credentials)
+    , sessionSubject_(SessionState(larko::selected(std::move(restored)))) {
     // Every session that is ever published has its token kept out of log lines.
     tokenRedaction_ = sessionSubject_.listen([](const SessionState& state) {
         if (state && state->value)
@@ -45,7 +48,8 @@ QCoro::Task<std::optional<AuthSession>> SenvoAuthClient::restore(CredentialsBloc
     }
     larko::LogRedaction::registerSecret(session.token);
     if (session.isExpired()) {
-        larko::ToastBuilder::showAutoCloseToast(QString::fromUtf8(expiredTitle), QString::fromUtf8(expiredSubtitle),
+        larko::ToastBuilder::showAutoCloseToast(QString::fromUtf8(expiredTitle),
+                                                QString::fromUtf8(expiredSubtitle),
                                                 larko::ToastType::info);
         co_return std::nullopt;
     }
@@ -76,6 +80,8 @@ QCoro::Task<> SenvoAuthClient::signOut() {
     co_await credentials_.removeValue();
 }
 
-QCoro::Task<std::optional<AuthResponse>> SenvoAuthClient::refreshSession() { co_return std::nullopt; }
+QCoro::Task<std::optional<AuthResponse>> SenvoAuthClient::refreshSession() {
+    co_return std::nullopt;
+}
 
 } // namespace senvo

@@ -29,7 +29,8 @@ public:
     static constexpr auto expiredTitle = "Session abgelaufen";
     static constexpr auto expiredSubtitle = "Bitte melden Sie sich erneut an.";
 
-    [[nodiscard]] static QCoro::Task<std::unique_ptr<SenvoAuthClient>> initialize(CredentialsBloc& credentials);
+    [[nodiscard]] static QCoro::Task<std::unique_ptr<SenvoAuthClient>>
+    initialize(CredentialsBloc& credentials);
 
     // Also an expired session; none while signing in or signed out.
     std::optional<AuthSession> currentSession() const;
@@ -45,7 +46,8 @@ public:
 
 private:
     SenvoAuthClient(CredentialsBloc& credentials, std::optional<AuthSession> restored);
-    [[nodiscard]] static QCoro::Task<std::optional<AuthSession>> restore(CredentialsBloc& credentials);
+    [[nodiscard]] static QCoro::Task<std::optional<AuthSession>>
+    restore(CredentialsBloc& credentials);
 
     CredentialsBloc& credentials_;
     larko::DataSubject<SessionState> sessionSubject_;

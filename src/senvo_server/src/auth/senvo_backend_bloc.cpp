@@ -5,8 +5,8 @@
 
 namespace senvo {
 
-QCoro::Task<std::unique_ptr<SenvoBackendBloc>> SenvoBackendBloc::create(CredentialsBloc& credentials,
-                                                                        std::optional<QUrl> baseUrl) {
+QCoro::Task<std::unique_ptr<SenvoBackendBloc>>
+SenvoBackendBloc::create(CredentialsBloc& credentials, std::optional<QUrl> baseUrl) {
     const QUrl url = baseUrl ? validatedBackendBaseUrl(baseUrl->toString()) : backendBaseUrl();
     std::unique_ptr<SenvoAuthClient> authClient = co_await SenvoAuthClient::initialize(credentials);
 
@@ -18,7 +18,8 @@ QCoro::Task<std::unique_ptr<SenvoBackendBloc>> SenvoBackendBloc::create(Credenti
             co_return refreshed ? refreshed->session : std::nullopt;
         });
     auto api = SenvoBackendApi::create(url, {interceptor});
-    co_return std::unique_ptr<SenvoBackendBloc>(new SenvoBackendBloc(std::move(authClient), std::move(api)));
+    co_return std::unique_ptr<SenvoBackendBloc>(
+        new SenvoBackendBloc(std::move(authClient), std::move(api)));
 }
 
 } // namespace senvo

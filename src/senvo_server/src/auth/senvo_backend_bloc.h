@@ -30,8 +30,10 @@ public:
     BackendManualGateway manualGateway() { return BackendManualGateway(*api_, *authClient_); }
 
 private:
-    SenvoBackendBloc(std::unique_ptr<SenvoAuthClient> authClient, std::unique_ptr<SenvoBackendApi> api)
-        : authClient_(std::move(authClient)), api_(std::move(api)) {}
+    SenvoBackendBloc(std::unique_ptr<SenvoAuthClient> authClient,
+                     std::unique_ptr<SenvoBackendApi> api)
+        : authClient_(std::move(authClient))
+        , api_(std::move(api)) {}
 
     std::unique_ptr<SenvoAuthClient> authClient_;
     std::unique_ptr<SenvoBackendApi> api_;

@@ -11,10 +11,11 @@ namespace senvo {
 namespace {
 
 // The file part comes last, after the text fields; the media type is checked before sending.
-HttpRequest uploadRequest(const QUrl& baseUrl, const QString& path, MultipartForm& form, const QString& mimeType,
-                          const QString& fileExtension, const QByteArray& bytes, const QByteArray& token) {
-    form.addFile(QStringLiteral("file"), QStringLiteral("recording.") + fileExtension, MediaType::parse(mimeType),
-                 bytes);
+HttpRequest uploadRequest(const QUrl& baseUrl, const QString& path, MultipartForm& form,
+                          const QString& mimeType, const QString& fileExtension,
+                          const QByteArray& bytes, const QByteArray& token) {
+    form.addFile(QStringLiteral("file"), QStringLiteral("recording.") + fileExtension,
+                 MediaType::parse(mimeType), bytes);
     HttpRequest request{"POST", QUrl(baseUrl.toString() + path), {}, form.finish()};
     request.setHeader("Content-Type", form.contentType());
     request.setHeader("Authorization", "Bearer " + token);
@@ -38,16 +39,19 @@ QByteArray BackendManualGateway::token() const {
     return session->token.toUtf8();
 }
 
-QCoro::Task<MainCreateTranscriptResult> BackendManualGateway::createTranscript(MainCreateTranscriptBody body) {
+QCoro::Task<MainCreateTranscriptResult>
+BackendManualGateway::createTranscript(MainCreateTranscriptBody body) {
     MultipartForm form;
-    form.addText(QStringLiteral("transcript_requested_at"), formatIsoDateTime(QDateTime::currentDateTimeUtc()));
-    HttpRequest request = uploadRequest(api_.baseUrl(), QStringLiteral("/main/v1/transcribe"), form, body.mimeType,
-                                        body.fileExtension, body.bytes, token());
+    form.addText(QStringLiteral("transcript_requested_at"),
+                 formatIsoDateTime(QDateTime::currentDateTimeUtc()));
+    HttpRequest request = uploadRequest(api_.baseUrl(), QStringLiteral("/main/v1/transcribe"), form,
+                                        body.mimeType, body.fileExtension, body.bytes, token());
     body.bytes.clear(); // the request holds its own copy
 
     const HttpResponse response = co_await sendHttpRequest(api_.network(), std::move(request));
     if (response.statusCode != 200)
-        throw std::runtime_error("Failed to create transcript: " + response.reasonPhrase.toStdString());
+        throw std::runtime_error("Failed to create transcript: " +
+                                 response.reasonPhrase.toStdString());
     const Json answer = readAnswer(response.body, "Transcript");
     constexpr auto record = "MainCreateTranscriptResult";
     const Json& object = wire::object(answer, record);
@@ -55,25 +59,30 @@ QCoro::Task<MainCreateTranscriptResult> BackendManualGateway::createTranscript(M
     co_return MainCreateTranscriptResult{wire::string(object, "model", record), generatedText};
 }
 
-QCoro::Task<MainSubmitForTrainingResult> BackendManualGateway::submitForTraining(MainSubmitForTrainingBody body) {
+QCoro::Task<MainSubmitForTrainingResult>
+BackendManualGateway::submitForTraining(MainSubmitForTrainingBody body) {
     MultipartForm form;
     form.addText(QStringLiteral("model"), body.model);
     form.addText(QStringLiteral("generated_text"), body.generatedText);
     if (body.userEditedText)
         form.addText(QStringLiteral("user_edited_text"), *body.userEditedText);
     // As the time stands: a local time goes without zone designator.
-    form.addText(QStringLiteral("transcript_requested_at"), formatIsoDateTime(body.transcriptRequestedAt));
-    HttpRequest request = uploadRequest(api_.baseUrl(), QStringLiteral("/main/v1/submit_for_training"), form,
-                                        body.mimeType, body.fileExtension, body.bytes, token());
+    form.addText(QStringLiteral("transcript_requested_at"),
+                 formatIsoDateTime(body.transcriptRequestedAt));
+    HttpRequest request =
+        uploadRequest(api_.baseUrl(), QStringLiteral("/main/v1/submit_for_training"), form,
+                      body.mimeType, body.fileExtension, body.bytes, token());
     body.bytes.clear();
 
     const HttpResponse response = co_await sendHttpRequest(api_.network(), std::move(request));
     if (response.statusCode != 200)
-        throw std::runtime_error("Failed to submit recording for training: " + std::to_string(response.statusCode) +
-                                 ", " + response.reasonPhrase.toStdString());
+        throw std::runtime_error(
+            "Failed to submit recording for training: " + std::to_string(response.statusCode) +
+            ", " + response.reasonPhrase.toStdString());
     const Json answer = readAnswer(response.body, "Training submission");
     constexpr auto record = "MainSubmitForTrainingResult";
-    co_return MainSubmitForTrainingResult{wire::string(wire::object(answer, record), "training_id", record)};
+    co_return MainSubmitForTrainingResult{
+        wire::string(wire::object(answer, record), "training_id", record)};
 }
 
 } // namespace senvo

@@ -44,17 +44,22 @@ struct MainSubmitForTrainingResult {
 class TranscriptSource {
 public:
     virtual ~TranscriptSource() = default;
-    [[nodiscard]] virtual QCoro::Task<MainCreateTranscriptResult> createTranscript(MainCreateTranscriptBody body) = 0;
+    [[nodiscard]] virtual QCoro::Task<MainCreateTranscriptResult>
+    createTranscript(MainCreateTranscriptBody body) = 0;
 };
 
 // The two uploads that carry an audio file, sent as multipart/form-data outside the JSON client
 // and its hooks. Keeps no state: the token is read from the auth client for every request.
 class BackendManualGateway final : public TranscriptSource {
 public:
-    BackendManualGateway(SenvoBackendApi& api, SenvoAuthClient& authClient) : api_(api), authClient_(authClient) {}
+    BackendManualGateway(SenvoBackendApi& api, SenvoAuthClient& authClient)
+        : api_(api)
+        , authClient_(authClient) {}
 
-    [[nodiscard]] QCoro::Task<MainCreateTranscriptResult> createTranscript(MainCreateTranscriptBody body) override;
-    [[nodiscard]] QCoro::Task<MainSubmitForTrainingResult> submitForTraining(MainSubmitForTrainingBody body);
+    [[nodiscard]] QCoro::Task<MainCreateTranscriptResult>
+    createTranscript(MainCreateTranscriptBody body) override;
+    [[nodiscard]] QCoro::Task<MainSubmitForTrainingResult>
+    submitForTraining(MainSubmitForTrainingBody body);
 
 private:
     // The current session's token, expired or not.

@@ -71,8 +71,12 @@ void MultipartForm::addFile(const QString& name, const QString& fileName, const 
     body_ += "\r\n";
 }
 
-QByteArray MultipartForm::contentType() const { return "multipart/form-data; boundary=" + boundary_; }
+QByteArray MultipartForm::contentType() const {
+    return "multipart/form-data; boundary=" + boundary_;
+}
 
-QByteArray MultipartForm::finish() const { return body_ + "--" + boundary_ + "--\r\n"; }
+QByteArray MultipartForm::finish() const {
+    return body_ + "--" + boundary_ + "--\r\n";
+}
 
 } // namespace senvo

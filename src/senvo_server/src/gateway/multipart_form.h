@@ -25,7 +25,8 @@ public:
     MultipartForm();
 
     void addText(const QString& name, const QString& value);
-    void addFile(const QString& name, const QString& fileName, const MediaType& type, const QByteArray& bytes);
+    void addFile(const QString& name, const QString& fileName, const MediaType& type,
+                 const QByteArray& bytes);
 
     QByteArray contentType() const; // multipart/form-data; boundary=…
     QByteArray finish() const;      // the whole body with the closing boundary

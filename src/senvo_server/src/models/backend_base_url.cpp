@@ -42,7 +42,8 @@ QUrl validatedBackendBaseUrl(const QString& text) {
 
 QUrl backendBaseUrl() {
     const QString override = qEnvironmentVariable(backendUrlVariable);
-    return validatedBackendBaseUrl(override.isEmpty() ? QString::fromLatin1(build::backendBaseUrl) : override);
+    return validatedBackendBaseUrl(override.isEmpty() ? QString::fromLatin1(build::backendBaseUrl)
+                                                      : override);
 }
 
 } // namespace senvo

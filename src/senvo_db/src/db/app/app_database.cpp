@@ -40,7 +40,8 @@ constexpr const char* schemaStatements[] = {
 
 } // namespace
 
-AppDatabase::AppDatabase(std::shared_ptr<DatabaseConnection> connection) : connection_(std::move(connection)) {
+AppDatabase::AppDatabase(std::shared_ptr<DatabaseConnection> connection)
+    : connection_(std::move(connection)) {
     connection_->setOpenHandler(&AppDatabase::migration);
 }
 

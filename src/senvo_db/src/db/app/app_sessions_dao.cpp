@@ -13,24 +13,24 @@ const QStringList table{QStringLiteral("app_sessions")};
 }
 
 QCoro::Task<AppSession> AppSessionsDao::insertAppSession(AppSessionsTableCompanion entry) {
-    auto task = connection_.write<AppSession>(
-        table, [entry](SQLite::Database& db) {
-            const auto columns = detail::presentColumns(entry);
-            if (columns.empty()) {
-                db.exec("INSERT INTO app_sessions DEFAULT VALUES");
-            } else {
-                SQLite::Statement insert(db, "INSERT INTO app_sessions (" + detail::columnList(columns) +
-                                                 ") VALUES (" + detail::placeholders(columns) + ")");
-                detail::bindAll(insert, columns);
-                insert.exec();
-            }
-            SQLite::Statement stored(db, std::string("SELECT ") + appSessionColumns +
-                                             " FROM app_sessions WHERE rowid = ?");
-            stored.bind(1, static_cast<int64_t>(db.getLastInsertRowid()));
-            if (!stored.executeStep())
-                throw std::runtime_error("The inserted app session could not be read back");
-            return readAppSession(stored);
-        });
+    auto task = connection_.write<AppSession>(table, [entry](SQLite::Database& db) {
+        const auto columns = detail::presentColumns(entry);
+        if (columns.empty()) {
+            db.exec("INSERT INTO app_sessions DEFAULT VALUES");
+        } else {
+            SQLite::Statement insert(db, "INSERT INTO app_sessions (" +
+                                             detail::columnList(columns) + ") VALUES (" +
+                                             detail::placeholders(columns) + ")");
+            detail::bindAll(insert, columns);
+            insert.exec();
+        }
+        SQLite::Statement stored(db, std::string("SELECT ") + appSessionColumns +
+                                         " FROM app_sessions WHERE rowid = ?");
+        stored.bind(1, static_cast<int64_t>(db.getLastInsertRowid()));
+        if (!stored.executeStep())
+            throw std::runtime_error("The inserted app session could not be read back");
+        return readAppSession(stored);
+    });
     co_return co_await std::move(task);
 }
 

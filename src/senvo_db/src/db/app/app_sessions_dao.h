@@ -10,7 +10,8 @@ namespace senvo {
 // Data access to `app_sessions`: rows are only ever added.
 class AppSessionsDao {
 public:
-    explicit AppSessionsDao(DatabaseConnection& connection) : connection_(connection) {}
+    explicit AppSessionsDao(DatabaseConnection& connection)
+        : connection_(connection) {}
 
     // Inserts the present columns (none: a row of defaults) and returns the stored row.
     [[nodiscard]] QCoro::Task<AppSession> insertAppSession(AppSessionsTableCompanion entry = {});

@@ -4,17 +4,33 @@ namespace senvo::detail {
 
 namespace {
 
-void bindValue(SQLite::Statement& s, int i, const QString& v) { s.bind(i, v.toStdString()); }
-void bindValue(SQLite::Statement& s, int i, const RecordingId& v) { bindValue(s, i, v.value); }
-void bindValue(SQLite::Statement& s, int i, const CloudRecordingId& v) { bindValue(s, i, v.value); }
-void bindValue(SQLite::Statement& s, int i, const AppSessionId& v) { s.bind(i, static_cast<int64_t>(v.value)); }
-void bindValue(SQLite::Statement& s, int i, RecordingStatus v) { bindValue(s, i, name(v)); }
-void bindValue(SQLite::Statement& s, int i, RecordingFileType v) { bindValue(s, i, name(v)); }
+void bindValue(SQLite::Statement& s, int i, const QString& v) {
+    s.bind(i, v.toStdString());
+}
+void bindValue(SQLite::Statement& s, int i, const RecordingId& v) {
+    bindValue(s, i, v.value);
+}
+void bindValue(SQLite::Statement& s, int i, const CloudRecordingId& v) {
+    bindValue(s, i, v.value);
+}
+void bindValue(SQLite::Statement& s, int i, const AppSessionId& v) {
+    s.bind(i, static_cast<int64_t>(v.value));
+}
+void bindValue(SQLite::Statement& s, int i, RecordingStatus v) {
+    bindValue(s, i, name(v));
+}
+void bindValue(SQLite::Statement& s, int i, RecordingFileType v) {
+    bindValue(s, i, name(v));
+}
 void bindValue(SQLite::Statement& s, int i, std::chrono::microseconds v) {
     s.bind(i, static_cast<int64_t>(toStoredMilliseconds(v)));
 }
-void bindValue(SQLite::Statement& s, int i, const QDateTime& v) { s.bind(i, static_cast<int64_t>(toUnixSeconds(v))); }
-void bindValue(SQLite::Statement& s, int i, std::int64_t v) { s.bind(i, static_cast<int64_t>(v)); }
+void bindValue(SQLite::Statement& s, int i, const QDateTime& v) {
+    s.bind(i, static_cast<int64_t>(toUnixSeconds(v)));
+}
+void bindValue(SQLite::Statement& s, int i, std::int64_t v) {
+    s.bind(i, static_cast<int64_t>(v));
+}
 void bindValue(SQLite::Statement& s, int i, const std::optional<QString>& v) {
     if (v)
         bindValue(s, i, *v);
@@ -22,9 +38,11 @@ void bindValue(SQLite::Statement& s, int i, const std::optional<QString>& v) {
         s.bind(i);
 }
 
-template <typename T> void add(std::vector<BoundColumn>& columns, const char* name, const Value<T>& value) {
+template <typename T>
+void add(std::vector<BoundColumn>& columns, const char* name, const Value<T>& value) {
     if (value)
-        columns.push_back({name, [v = *value](SQLite::Statement& s, int i) { bindValue(s, i, v); }});
+        columns.push_back(
+            {name, [v = *value](SQLite::Statement& s, int i) { bindValue(s, i, v); }});
 }
 
 template <typename Fn> std::string join(const std::vector<BoundColumn>& columns, Fn&& part) {
@@ -76,7 +94,8 @@ std::string assignments(const std::vector<BoundColumn>& columns) {
     return join(columns, [](const BoundColumn& c) { return std::string(c.name) + " = ?"; });
 }
 
-void bindAll(SQLite::Statement& statement, const std::vector<BoundColumn>& columns, int firstIndex) {
+void bindAll(SQLite::Statement& statement, const std::vector<BoundColumn>& columns,
+             int firstIndex) {
     for (std::size_t i = 0; i < columns.size(); ++i)
         columns[i].bind(statement, firstIndex + static_cast<int>(i));
 }

@@ -24,6 +24,7 @@ std::vector<BoundColumn> presentColumns(const AppSessionsTableCompanion& entry);
 std::string columnList(const std::vector<BoundColumn>& columns);
 std::string placeholders(const std::vector<BoundColumn>& columns);
 std::string assignments(const std::vector<BoundColumn>& columns);
-void bindAll(SQLite::Statement& statement, const std::vector<BoundColumn>& columns, int firstIndex = 1);
+void bindAll(SQLite::Statement& statement, const std::vector<BoundColumn>& columns,
+             int firstIndex = 1);
 
 } // namespace senvo::detail

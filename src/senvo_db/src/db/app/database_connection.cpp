@@ -13,8 +13,9 @@ struct DatabaseConnection::Worker {
 };
 
 DatabaseConnection::DatabaseConnection(QString path)
-    : path_(std::move(path)), worker_(std::make_unique<Worker>()),
-      updates_(std::make_shared<larko::StreamController<QStringList>>()) {
+    : path_(std::move(path))
+    , worker_(std::make_unique<Worker>())
+    , updates_(std::make_shared<larko::StreamController<QStringList>>()) {
     worker_->path = path_;
     thread_ = new QThread;
     thread_->setObjectName(QStringLiteral("database worker"));
@@ -23,7 +24,9 @@ DatabaseConnection::DatabaseConnection(QString path)
     thread_->start();
 }
 
-DatabaseConnection::~DatabaseConnection() { close(); }
+DatabaseConnection::~DatabaseConnection() {
+    close();
+}
 
 void DatabaseConnection::setOpenHandler(OpenHandler handler) {
     // Statements issued earlier are still queued; the handler reaches the worker behind them,
@@ -33,8 +36,8 @@ void DatabaseConnection::setOpenHandler(OpenHandler handler) {
 
 void DatabaseConnection::submit(Job job) {
     Worker* worker = worker_.get();
-    QMetaObject::invokeMethod(workerContext_, [worker, job = std::move(job)] { job(*worker); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        workerContext_, [worker, job = std::move(job)] { job(*worker); }, Qt::QueuedConnection);
 }
 
 void DatabaseConnection::postToUiThread(std::function<void()> fn) {

@@ -89,13 +89,15 @@ public:
     void setOpenHandler(OpenHandler handler);
 
     // A statement that reads: its result, computed on the worker.
-    template <typename T> [[nodiscard]] QCoro::Task<T> read(std::function<T(SQLite::Database&)> query) {
+    template <typename T>
+    [[nodiscard]] QCoro::Task<T> read(std::function<T(SQLite::Database&)> query) {
         return run<T>({}, std::move(query));
     }
 
     // A statement that writes `tables`: committed in one transaction, then announced.
     template <typename T>
-    [[nodiscard]] QCoro::Task<T> write(QStringList tables, std::function<T(SQLite::Database&)> statement) {
+    [[nodiscard]] QCoro::Task<T> write(QStringList tables,
+                                       std::function<T(SQLite::Database&)> statement) {
         return run<T>(std::move(tables), std::move(statement));
     }
 
@@ -118,7 +120,8 @@ private:
     struct Worker;
     using Job = std::function<void(Worker&)>;
 
-    template <typename T> [[nodiscard]] QCoro::Task<T> run(QStringList tables, std::function<T(SQLite::Database&)> fn);
+    template <typename T>
+    [[nodiscard]] QCoro::Task<T> run(QStringList tables, std::function<T(SQLite::Database&)> fn);
 
     void submit(Job job);
     static void postToUiThread(std::function<void()> fn);
@@ -180,10 +183,14 @@ QCoro::Task<T> DatabaseConnection::run(QStringList tables, std::function<T(SQLit
 }
 
 template <typename T>
-class DatabaseConnection::Watch : public detail::WatchBase, public std::enable_shared_from_this<Watch<T>> {
+class DatabaseConnection::Watch : public detail::WatchBase,
+                                  public std::enable_shared_from_this<Watch<T>> {
 public:
-    Watch(DatabaseConnection& connection, QStringList tables, std::function<T(SQLite::Database&)> query)
-        : connection_(connection), tables_(std::move(tables)), query_(std::move(query)) {}
+    Watch(DatabaseConnection& connection, QStringList tables,
+          std::function<T(SQLite::Database&)> query)
+        : connection_(connection)
+        , tables_(std::move(tables))
+        , query_(std::move(query)) {}
 
     void install() {
         // The hooks keep the watch alive as long as its stream can be listened to; closing the
@@ -258,7 +265,8 @@ private:
 };
 
 template <typename T>
-larko::Stream<T> DatabaseConnection::watch(QStringList tables, std::function<T(SQLite::Database&)> query) {
+larko::Stream<T> DatabaseConnection::watch(QStringList tables,
+                                           std::function<T(SQLite::Database&)> query) {
     auto watch = std::make_shared<Watch<T>>(*this, std::move(tables), std::move(query));
     watch->install();
     if (closed_)

@@ -21,10 +21,12 @@ void setTemporaryDirectoryOnce() {
     std::call_once(once, [] {
         const QString folder = sqliteTemporaryDirectory();
         if (!QDir().mkpath(folder))
-            throw std::runtime_error("Cannot create SQLite's temporary folder " + folder.toStdString());
+            throw std::runtime_error("Cannot create SQLite's temporary folder " +
+                                     folder.toStdString());
         // SQLite reads this global when it needs a temporary file; it must be set before any
         // connection of the process opens and is never changed afterwards.
-        sqlite3_temp_directory = sqlite3_mprintf("%s", QDir::toNativeSeparators(folder).toUtf8().constData());
+        sqlite3_temp_directory =
+            sqlite3_mprintf("%s", QDir::toNativeSeparators(folder).toUtf8().constData());
     });
 }
 
@@ -38,7 +40,8 @@ std::shared_ptr<DatabaseConnection> openDatabase(const QString& name) {
     // A fresh account may not have the folder yet; SQLite creates files, not folders.
     if (!QDir().mkpath(documents))
         throw std::runtime_error("Cannot create the documents folder " + documents.toStdString());
-    return std::make_shared<DatabaseConnection>(QDir(documents).filePath(name + QStringLiteral(".sqlite")));
+    return std::make_shared<DatabaseConnection>(
+        QDir(documents).filePath(name + QStringLiteral(".sqlite")));
 }
 
 } // namespace senvo::DbUtils

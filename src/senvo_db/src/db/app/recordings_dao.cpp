@@ -18,7 +18,8 @@ std::string selectRecordings(const char* where) {
 
 void requireId(const RecordingsTableCompanion& entry, const char* operation) {
     if (!entry.id)
-        throw std::invalid_argument(std::string("Cannot ") + operation + " a recording without its id");
+        throw std::invalid_argument(std::string("Cannot ") + operation +
+                                    " a recording without its id");
 }
 
 std::optional<Recording> queryOne(SQLite::Database& db, const RecordingId& id) {
@@ -37,8 +38,8 @@ QCoro::Task<Recording> RecordingsDao::insertRecording(RecordingsTableCompanion e
         entry.id = RecordingId::generate();
     auto task = connection_.write<Recording>(table, [entry](SQLite::Database& db) {
         const auto columns = detail::presentColumns(entry);
-        SQLite::Statement insert(db, "INSERT INTO recordings (" + detail::columnList(columns) + ") VALUES (" +
-                                         detail::placeholders(columns) + ")");
+        SQLite::Statement insert(db, "INSERT INTO recordings (" + detail::columnList(columns) +
+                                         ") VALUES (" + detail::placeholders(columns) + ")");
         detail::bindAll(insert, columns);
         insert.exec();
         SQLite::Statement stored(db, selectRecordings("WHERE rowid = ?"));
@@ -57,7 +58,8 @@ QCoro::Task<int> RecordingsDao::updateRecording(RecordingsTableCompanion entry) 
     entry.updatedAt = QDateTime::currentDateTime();
     auto task = connection_.write<int>(table, [entry, id](SQLite::Database& db) {
         const auto columns = detail::presentColumns(entry);
-        SQLite::Statement update(db, "UPDATE recordings SET " + detail::assignments(columns) + " WHERE id = ?");
+        SQLite::Statement update(db, "UPDATE recordings SET " + detail::assignments(columns) +
+                                         " WHERE id = ?");
         detail::bindAll(update, columns);
         update.bind(static_cast<int>(columns.size()) + 1, id.value.toStdString());
         return update.exec();
@@ -76,9 +78,8 @@ QCoro::Task<int> RecordingsDao::deleteRecording(RecordingsTableCompanion entry) 
 }
 
 QCoro::Task<int> RecordingsDao::deleteAllRecordings() {
-    auto task = connection_.write<int>(table, [](SQLite::Database& db) {
-        return db.exec("DELETE FROM recordings");
-    });
+    auto task = connection_.write<int>(
+        table, [](SQLite::Database& db) { return db.exec("DELETE FROM recordings"); });
     co_return co_await std::move(task);
 }
 
@@ -89,13 +90,16 @@ QCoro::Task<std::optional<Recording>> RecordingsDao::getRecording(RecordingId id
 }
 
 larko::Stream<std::optional<Recording>> RecordingsDao::streamRecording(RecordingId id) {
-    return connection_.watch<std::optional<Recording>>(table, [id](SQLite::Database& db) { return queryOne(db, id); });
+    return connection_.watch<std::optional<Recording>>(
+        table, [id](SQLite::Database& db) { return queryOne(db, id); });
 }
 
-larko::Stream<std::vector<Recording>> RecordingsDao::streamRecordings(std::optional<AppSessionId> sessionId) {
+larko::Stream<std::vector<Recording>>
+RecordingsDao::streamRecordings(std::optional<AppSessionId> sessionId) {
     return connection_.watch<std::vector<Recording>>(table, [sessionId](SQLite::Database& db) {
-        SQLite::Statement query(db, sessionId ? selectRecordings("WHERE session_id = ? ORDER BY created_at ASC")
-                                              : selectRecordings("ORDER BY created_at ASC"));
+        SQLite::Statement query(
+            db, sessionId ? selectRecordings("WHERE session_id = ? ORDER BY created_at ASC")
+                          : selectRecordings("ORDER BY created_at ASC"));
         if (sessionId)
             query.bind(1, static_cast<int64_t>(sessionId->value));
         std::vector<Recording> rows;

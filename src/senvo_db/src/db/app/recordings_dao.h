@@ -13,7 +13,8 @@ namespace senvo {
 // Data access to `recordings`. Every write notifies the watched queries after commit.
 class RecordingsDao {
 public:
-    explicit RecordingsDao(DatabaseConnection& connection) : connection_(connection) {}
+    explicit RecordingsDao(DatabaseConnection& connection)
+        : connection_(connection) {}
 
     // Inserts one row (an absent id gets a fresh UUID) and returns it as stored, SQL defaults
     // filled in. A missing required column fails before any SQL runs.
@@ -28,7 +29,8 @@ public:
 
     larko::Stream<std::optional<Recording>> streamRecording(RecordingId id);
     // All rows, or those of one session, oldest first.
-    larko::Stream<std::vector<Recording>> streamRecordings(std::optional<AppSessionId> sessionId = std::nullopt);
+    larko::Stream<std::vector<Recording>>
+    streamRecordings(std::optional<AppSessionId> sessionId = std::nullopt);
 
 private:
     DatabaseConnection& connection_;

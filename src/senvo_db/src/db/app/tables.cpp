@@ -13,41 +13,70 @@ namespace senvo {
 
 using namespace std::chrono;
 
-std::int64_t toUnixSeconds(const QDateTime& dateTime) { return dateTime.toMSecsSinceEpoch() / 1000; }
+std::int64_t toUnixSeconds(const QDateTime& dateTime) {
+    return dateTime.toMSecsSinceEpoch() / 1000;
+}
 
-QDateTime fromUnixSeconds(std::int64_t seconds) { return QDateTime::fromSecsSinceEpoch(seconds); }
+QDateTime fromUnixSeconds(std::int64_t seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds);
+}
 
-std::int64_t toStoredMilliseconds(microseconds duration) { return duration_cast<milliseconds>(duration).count(); }
+std::int64_t toStoredMilliseconds(microseconds duration) {
+    return duration_cast<milliseconds>(duration).count();
+}
 
 namespace {
 
-QString text(const QString& v) { return v; }
-QString text(const QDateTime& v) { return v.toString(Qt::ISODateWithMs); }
-QString text(microseconds v) { return QString::number(toStoredMilliseconds(v)) + QStringLiteral("ms"); }
-QString text(RecordingStatus v) { return QStringLiteral("RecordingStatus.") + name(v); }
-QString text(RecordingFileType v) { return QStringLiteral("RecordingFileType.") + name(v); }
-QString text(std::int64_t v) { return QString::number(v); }
-template <typename T> QString text(const T& v) { return larko::toText(v); }
-template <typename T> QString text(const std::optional<T>& v) { return v ? text(*v) : QStringLiteral("null"); }
+QString text(const QString& v) {
+    return v;
+}
+QString text(const QDateTime& v) {
+    return v.toString(Qt::ISODateWithMs);
+}
+QString text(microseconds v) {
+    return QString::number(toStoredMilliseconds(v)) + QStringLiteral("ms");
+}
+QString text(RecordingStatus v) {
+    return QStringLiteral("RecordingStatus.") + name(v);
+}
+QString text(RecordingFileType v) {
+    return QStringLiteral("RecordingFileType.") + name(v);
+}
+QString text(std::int64_t v) {
+    return QString::number(v);
+}
+template <typename T> QString text(const T& v) {
+    return larko::toText(v);
+}
+template <typename T> QString text(const std::optional<T>& v) {
+    return v ? text(*v) : QStringLiteral("null");
+}
 template <typename T> QString valueText(const Value<T>& v) {
-    return v ? QStringLiteral("Value(") + text(*v) + QLatin1Char(')') : QStringLiteral("Value.absent()");
+    return v ? QStringLiteral("Value(") + text(*v) + QLatin1Char(')')
+             : QStringLiteral("Value.absent()");
 }
 
-std::int64_t jsonMillis(const QDateTime& v) { return v.toMSecsSinceEpoch(); }
+std::int64_t jsonMillis(const QDateTime& v) {
+    return v.toMSecsSinceEpoch();
+}
 
-void hashInto(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
+void hashInto(std::size_t& seed, std::size_t value) {
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
 
 [[noreturn]] void badColumn(const char* table, const char* column, const char* what) {
-    throw std::runtime_error(std::string("Unreadable row of ") + table + ": column " + column + " " + what);
+    throw std::runtime_error(std::string("Unreadable row of ") + table + ": column " + column +
+                             " " + what);
 }
 
-constexpr const char* recordingColumnNames[] = {"id", "cloud_recording_id", "session_id", "model",
-                                                 "generated_text", "edited_text", "status", "file_type",
-                                                 "duration", "created_at", "updated_at"};
+constexpr const char* recordingColumnNames[] = {
+    "id",     "cloud_recording_id", "session_id", "model",      "generated_text", "edited_text",
+    "status", "file_type",          "duration",   "created_at", "updated_at"};
 constexpr const char* appSessionColumnNames[] = {"id", "created_at", "updated_at"};
 
 const char* columnName(const char* table, int index) {
-    return std::string_view(table) == "recordings" ? recordingColumnNames[index] : appSessionColumnNames[index];
+    return std::string_view(table) == "recordings" ? recordingColumnNames[index]
+                                                   : appSessionColumnNames[index];
 }
 
 QString readText(SQLite::Statement& row, int index, const char* table) {
@@ -66,7 +95,8 @@ std::optional<QString> readNullableText(SQLite::Statement& row, int index, const
 std::int64_t readInteger(SQLite::Statement& row, int index, const char* table) {
     auto column = row.getColumn(index);
     if (!column.isInteger())
-        badColumn(table, columnName(table, index), column.isNull() ? "is NULL" : "is not an integer");
+        badColumn(table, columnName(table, index),
+                  column.isNull() ? "is NULL" : "is not an integer");
     return column.getInt64();
 }
 
@@ -77,10 +107,12 @@ QDateTime readDateTime(SQLite::Statement& row, int index, const char* table) {
 } // namespace
 
 QString Recording::toString() const {
-    return QStringLiteral("Recording(id: %1, cloudRecordingId: %2, sessionId: %3, model: %4, generatedText: %5, "
-                          "editedText: %6, status: %7, fileType: %8, duration: %9, createdAt: %10, updatedAt: %11)")
-        .arg(text(id), text(cloudRecordingId), text(sessionId), model, generatedText, text(editedText),
-             text(status), text(fileType), text(duration))
+    return QStringLiteral("Recording(id: %1, cloudRecordingId: %2, sessionId: %3, model: %4, "
+                          "generatedText: %5, "
+                          "editedText: %6, status: %7, fileType: %8, duration: %9, createdAt: %10, "
+                          "updatedAt: %11)")
+        .arg(text(id), text(cloudRecordingId), text(sessionId), model, generatedText,
+             text(editedText), text(status), text(fileType), text(duration))
         .arg(text(createdAt), text(updatedAt));
 }
 
@@ -91,7 +123,8 @@ nlohmann::ordered_json Recording::toJson() const {
     json["session_id"] = sessionId.value;
     json["model"] = model.toStdString();
     json["generated_text"] = generatedText.toStdString();
-    json["edited_text"] = editedText ? nlohmann::ordered_json(editedText->toStdString()) : nlohmann::ordered_json();
+    json["edited_text"] =
+        editedText ? nlohmann::ordered_json(editedText->toStdString()) : nlohmann::ordered_json();
     json["status"] = name(status).toStdString();
     json["file_type"] = name(fileType).toStdString();
     json["duration"] = toStoredMilliseconds(duration);
@@ -113,11 +146,11 @@ nlohmann::ordered_json AppSession::toJson() const {
     return json;
 }
 
-RecordingsTableCompanion RecordingsTableCompanion::insert(CloudRecordingId cloudRecordingId, AppSessionId sessionId,
-                                                          QString model, QString generatedText, RecordingStatus status,
-                                                          RecordingFileType fileType, microseconds duration,
-                                                          Value<RecordingId> id,
-                                                          Value<std::optional<QString>> editedText) {
+RecordingsTableCompanion
+RecordingsTableCompanion::insert(CloudRecordingId cloudRecordingId, AppSessionId sessionId,
+                                 QString model, QString generatedText, RecordingStatus status,
+                                 RecordingFileType fileType, microseconds duration,
+                                 Value<RecordingId> id, Value<std::optional<QString>> editedText) {
     RecordingsTableCompanion c;
     c.id = std::move(id);
     c.cloudRecordingId = std::move(cloudRecordingId);
@@ -131,7 +164,8 @@ RecordingsTableCompanion RecordingsTableCompanion::insert(CloudRecordingId cloud
     return c;
 }
 
-RecordingsTableCompanion RecordingsTableCompanion::copyWith(const RecordingsTableCompanion& changes) const {
+RecordingsTableCompanion
+RecordingsTableCompanion::copyWith(const RecordingsTableCompanion& changes) const {
     RecordingsTableCompanion c = *this;
     auto take = [](auto& target, const auto& source) {
         if (source)
@@ -167,12 +201,13 @@ void RecordingsTableCompanion::checkInsertable() const {
 }
 
 QString RecordingsTableCompanion::toString() const {
-    return QStringLiteral("RecordingsTableCompanion(id: %1, cloudRecordingId: %2, sessionId: %3, model: %4, "
-                          "generatedText: %5, editedText: %6, status: %7, fileType: %8, duration: %9, "
-                          "createdAt: %10, updatedAt: %11, rowid: %12)")
+    return QStringLiteral(
+               "RecordingsTableCompanion(id: %1, cloudRecordingId: %2, sessionId: %3, model: %4, "
+               "generatedText: %5, editedText: %6, status: %7, fileType: %8, duration: %9, "
+               "createdAt: %10, updatedAt: %11, rowid: %12)")
         .arg(valueText(id), valueText(cloudRecordingId), valueText(sessionId), valueText(model),
-             valueText(generatedText), valueText(editedText), valueText(status), valueText(fileType),
-             valueText(duration))
+             valueText(generatedText), valueText(editedText), valueText(status),
+             valueText(fileType), valueText(duration))
         .arg(valueText(createdAt), valueText(updatedAt), valueText(rowid));
 }
 
@@ -193,12 +228,14 @@ Recording readRecording(SQLite::Statement& row) {
     const QString status = readText(row, 6, table);
     const auto knownStatus = recordingStatusFromName(status);
     if (!knownStatus)
-        throw std::runtime_error("Unreadable row of recordings: unknown status \"" + status.toStdString() + "\"");
+        throw std::runtime_error("Unreadable row of recordings: unknown status \"" +
+                                 status.toStdString() + "\"");
     r.status = *knownStatus;
     const QString fileType = readText(row, 7, table);
     const auto knownFileType = recordingFileTypeFromName(fileType);
     if (!knownFileType)
-        throw std::runtime_error("Unreadable row of recordings: unknown file_type \"" + fileType.toStdString() + "\"");
+        throw std::runtime_error("Unreadable row of recordings: unknown file_type \"" +
+                                 fileType.toStdString() + "\"");
     r.fileType = *knownFileType;
     const std::int64_t millis = readInteger(row, 8, table);
     constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 1000;

@@ -88,11 +88,11 @@ struct RecordingsTableCompanion {
     Value<std::int64_t> rowid;
 
     // The insert form: the required columns given, the times and rowid left to SQL defaults.
-    static RecordingsTableCompanion insert(CloudRecordingId cloudRecordingId, AppSessionId sessionId,
-                                           QString model, QString generatedText, RecordingStatus status,
-                                           RecordingFileType fileType, std::chrono::microseconds duration,
-                                           Value<RecordingId> id = std::nullopt,
-                                           Value<std::optional<QString>> editedText = std::nullopt);
+    static RecordingsTableCompanion
+    insert(CloudRecordingId cloudRecordingId, AppSessionId sessionId, QString model,
+           QString generatedText, RecordingStatus status, RecordingFileType fileType,
+           std::chrono::microseconds duration, Value<RecordingId> id = std::nullopt,
+           Value<std::optional<QString>> editedText = std::nullopt);
 
     // A copy in which the columns present in `changes` replace the old ones.
     RecordingsTableCompanion copyWith(const RecordingsTableCompanion& changes) const;
@@ -126,7 +126,8 @@ AppSession readAppSession(SQLite::Statement& row);
 
 template <> struct std::hash<senvo::RecordingFileReference> {
     std::size_t operator()(const senvo::RecordingFileReference& r) const noexcept {
-        return std::hash<senvo::RecordingId>{}(r.recordingId) * 31 + static_cast<std::size_t>(r.fileType);
+        return std::hash<senvo::RecordingId>{}(r.recordingId) * 31 +
+               static_cast<std::size_t>(r.fileType);
     }
 };
 template <> struct std::hash<senvo::Recording> {

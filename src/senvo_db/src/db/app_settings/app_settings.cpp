@@ -13,7 +13,8 @@ constexpr std::array themeModeNames{"system", "light", "dark"};
 constexpr std::array localeNames{"system", "en", "de"};
 constexpr std::array homePageTypeNames{"expanded", "small"};
 
-template <typename E, std::size_t N> QString enumName(E value, const std::array<const char*, N>& names) {
+template <typename E, std::size_t N>
+QString enumName(E value, const std::array<const char*, N>& names) {
     return QString::fromLatin1(names[static_cast<std::size_t>(value)]);
 }
 
@@ -22,7 +23,8 @@ template <typename E, std::size_t N> QString enumName(E value, const std::array<
 }
 
 template <typename E, std::size_t N>
-E readEnum(const Json& data, const char* key, const std::array<const char*, N>& names, std::optional<E> fallback) {
+E readEnum(const Json& data, const char* key, const std::array<const char*, N>& names,
+           std::optional<E> fallback) {
     const auto it = data.find(key);
     if (it == data.end() || it->is_null()) {
         if (!fallback)
@@ -59,7 +61,8 @@ std::vector<LogicalKey> readHotkeys(const Json& data, const char* key) {
         if (!item.is_number_integer())
             broken(key, "must be an array of integers");
         if (item.is_number_unsigned() &&
-            item.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            item.get<std::uint64_t>() >
+                static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
             broken(key, "holds a key id out of range");
         keys.push_back(LogicalKey{item.get<std::int64_t>()});
     }
@@ -77,9 +80,15 @@ std::optional<QString> readOptionalText(const Json& data, const char* key) {
 
 } // namespace
 
-QString name(AppThemeMode value) { return enumName(value, themeModeNames); }
-QString name(AppLocale value) { return enumName(value, localeNames); }
-QString name(HomePageType value) { return enumName(value, homePageTypeNames); }
+QString name(AppThemeMode value) {
+    return enumName(value, themeModeNames);
+}
+QString name(AppLocale value) {
+    return enumName(value, localeNames);
+}
+QString name(HomePageType value) {
+    return enumName(value, homePageTypeNames);
+}
 
 QLocale toLocale(AppLocale locale, const QLocale& platformLocale) {
     switch (locale) {
@@ -121,7 +130,8 @@ AppSettings AppSettings::fromData(const Json& data) {
     AppSettings s;
     s.themeMode = readEnum<AppThemeMode>(data, "theme_mode", themeModeNames, std::nullopt);
     s.locale = readEnum<AppLocale>(data, "locale", localeNames, std::nullopt);
-    s.homePageType = readEnum<HomePageType>(data, "home_page_type", homePageTypeNames, HomePageType::expanded);
+    s.homePageType =
+        readEnum<HomePageType>(data, "home_page_type", homePageTypeNames, HomePageType::expanded);
     s.floating = readBool(data, "floating", false);
     s.translucent = readBool(data, "translucent", true);
     s.hotkeys = readHotkeys(data, "hotkeys");
@@ -130,7 +140,9 @@ AppSettings AppSettings::fromData(const Json& data) {
     return s;
 }
 
-QString AppSettings::toJsonText() const { return QString::fromStdString(toData().dump()); }
+QString AppSettings::toJsonText() const {
+    return QString::fromStdString(toData().dump());
+}
 
 AppSettings AppSettings::fromJsonText(const QString& text) {
     Json data;
@@ -166,11 +178,13 @@ QString AppSettings::toString() const {
     QStringList keys;
     for (const auto& key : hotkeys)
         keys << key.toString();
-    return QStringLiteral("AppSettings(themeMode: AppThemeMode.%1, locale: AppLocale.%2, homePageType: "
-                          "HomePageType.%3, floating: %4, translucent: %5, hotkeys: [%6], inputDeviceId: %7, "
-                          "acceptedAppTerms: %8)")
-        .arg(name(themeMode), name(locale), name(homePageType), larko::toText(floating), larko::toText(translucent),
-             keys.join(QStringLiteral(", ")), larko::toText(inputDeviceId), larko::toText(acceptedAppTerms));
+    return QStringLiteral(
+               "AppSettings(themeMode: AppThemeMode.%1, locale: AppLocale.%2, homePageType: "
+               "HomePageType.%3, floating: %4, translucent: %5, hotkeys: [%6], inputDeviceId: %7, "
+               "acceptedAppTerms: %8)")
+        .arg(name(themeMode), name(locale), name(homePageType), larko::toText(floating),
+             larko::toText(translucent), keys.join(QStringLiteral(", ")),
+             larko::toText(inputDeviceId), larko::toText(acceptedAppTerms));
 }
 
 QVariantList AppSettings::hotkeyIds() const {

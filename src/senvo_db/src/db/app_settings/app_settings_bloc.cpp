@@ -7,7 +7,9 @@
 namespace senvo {
 
 AppSettingsBloc::AppSettingsBloc(larko::KeyValueStore& settingsStore, QObject* parent)
-    : larko::BlocBase(parent), appSettings(std::nullopt), store_(settingsStore) {
+    : larko::BlocBase(parent)
+    , appSettings(std::nullopt)
+    , store_(settingsStore) {
     appSettings.add(AppSettings::defaults());
     larko::runDetached(load(), QStringLiteral("AppSettingsBloc.load"));
 }
@@ -33,7 +35,8 @@ QCoro::Task<> AppSettingsBloc::updateAppSettings(AppSettings settings) {
     co_await store_.setString(QString::fromLatin1(storeKey), settings.toJsonText());
 }
 
-QCoro::Task<> AppSettingsBloc::updateAppSettingsBuilder(std::function<AppSettings(const AppSettings&)> update) {
+QCoro::Task<>
+AppSettingsBloc::updateAppSettingsBuilder(std::function<AppSettings(const AppSettings&)> update) {
     const auto& current = appSettings.value();
     if (!current)
         co_return;

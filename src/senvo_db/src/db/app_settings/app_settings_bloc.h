@@ -33,7 +33,8 @@ public:
     // published).
     [[nodiscard]] QCoro::Task<> updateAppSettings(AppSettings settings);
     // Applies `update` to the current record and goes through updateAppSettings.
-    [[nodiscard]] QCoro::Task<> updateAppSettingsBuilder(std::function<AppSettings(const AppSettings&)> update);
+    [[nodiscard]] QCoro::Task<>
+    updateAppSettingsBuilder(std::function<AppSettings(const AppSettings&)> update);
 
     larko::ObservableValue* appSettingsObservable() const { return appSettings.observable(); }
 

@@ -17,7 +17,8 @@ public:
     static constexpr auto sessionKey = "credential_senvo_auth_session";
 
     explicit CredentialsBloc(larko::KeyValueStore& credentialsStore, QObject* parent = nullptr)
-        : larko::BlocBase(parent), store_(credentialsStore) {}
+        : larko::BlocBase(parent)
+        , store_(credentialsStore) {}
 
     [[nodiscard]] QCoro::Task<std::optional<QString>> readValue() {
         return store_.getString(QString::fromLatin1(sessionKey));

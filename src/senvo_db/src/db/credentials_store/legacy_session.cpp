@@ -6,7 +6,7 @@
 namespace senvo {
 
 [[nodiscard]] QCoro::Task<bool> moveLegacySession(larko::KeyValueStore& credentialsStore,
-                                    larko::KeyValueStore& legacyCredentialsStore) {
+                                                  larko::KeyValueStore& legacyCredentialsStore) {
     const QString legacyKey = QString::fromLatin1(legacySessionKey);
     const QString currentKey = QString::fromLatin1(CredentialsBloc::sessionKey);
     if (co_await credentialsStore.getString(legacyKey))
@@ -19,7 +19,8 @@ namespace senvo {
         co_return false;
     co_await credentialsStore.setString(currentKey, *legacySession);
     co_await legacyCredentialsStore.removeValue(legacyKey);
-    larko::logLine(QStringLiteral("Moved the stored session of an earlier version to the secure store"));
+    larko::logLine(
+        QStringLiteral("Moved the stored session of an earlier version to the secure store"));
     co_return true;
 }
 

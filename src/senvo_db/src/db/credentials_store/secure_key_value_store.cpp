@@ -46,14 +46,16 @@ template <typename JobType> JobPtr makeJob(const QString& service, const QString
 }
 
 [[noreturn]] void fail(const char* operation, const QString& storedKey, const QKeychain::Job& job) {
-    throw SecureStoreError(std::string("Secure store ") + operation + " of " + storedKey.toStdString() +
-                           " failed (error " + std::to_string(job.error()) + "): " + job.errorString().toStdString());
+    throw SecureStoreError(std::string("Secure store ") + operation + " of " +
+                           storedKey.toStdString() + " failed (error " +
+                           std::to_string(job.error()) + "): " + job.errorString().toStdString());
 }
 
 } // namespace
 
 SecureKeyValueStore::SecureKeyValueStore(QString service, QString prefix)
-    : service_(std::move(service)), prefix_(std::move(prefix)) {}
+    : service_(std::move(service))
+    , prefix_(std::move(prefix)) {}
 
 QCoro::Task<bool> SecureKeyValueStore::containsKey(QString key) {
     const QString stored = storedKey(key);

@@ -6,8 +6,8 @@
 namespace senvo {
 
 QString RecordingFileStore::relativePath(const RecordingFileReference& reference) {
-    return QLatin1String(recordingsFolder) + QLatin1Char('/') + reference.recordingId.value + QLatin1Char('.') +
-           extension(reference.fileType);
+    return QLatin1String(recordingsFolder) + QLatin1Char('/') + reference.recordingId.value +
+           QLatin1Char('.') + extension(reference.fileType);
 }
 
 QCoro::Task<QString> RecordingFileStore::getRecordingPath(RecordingFileReference reference) const {

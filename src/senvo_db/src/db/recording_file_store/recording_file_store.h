@@ -14,7 +14,8 @@ class RecordingFileStore {
 public:
     static constexpr auto recordingsFolder = "recordings";
 
-    explicit RecordingFileStore(std::shared_ptr<larko::IOFileStore> fileStore) : fileStore_(std::move(fileStore)) {}
+    explicit RecordingFileStore(std::shared_ptr<larko::IOFileStore> fileStore)
+        : fileStore_(std::move(fileStore)) {}
 
     larko::IOFileStore& fileStore() const { return *fileStore_; }
 

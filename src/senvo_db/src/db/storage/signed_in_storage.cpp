@@ -5,10 +5,11 @@
 
 namespace senvo {
 
-[[nodiscard]] QCoro::Task<SignedInStorage> prepareSignedInStorage(const StorageProviderBloc& storage) {
+[[nodiscard]] QCoro::Task<SignedInStorage>
+prepareSignedInStorage(const StorageProviderBloc& storage) {
     SignedInStorage result;
-    result.database =
-        std::make_shared<AppDatabase>(storage.getDatabaseConnection(QString::fromLatin1(SignedInStorage::databaseName)));
+    result.database = std::make_shared<AppDatabase>(
+        storage.getDatabaseConnection(QString::fromLatin1(SignedInStorage::databaseName)));
     co_await result.database->recordingsDao().deleteAllRecordings();
     result.appSession = co_await result.database->appSessionsDao().insertAppSession();
     result.recordingFileStore = std::make_shared<RecordingFileStore>(

@@ -25,6 +25,7 @@ struct SignedInStorage {
 // Opens "app_db_v1", deletes every recording, inserts a fresh app session, then empties and
 // recreates the folder of recording files under "recording_file_store". Any failure but the
 // (never failing) file deletion reaches the caller.
-[[nodiscard]] QCoro::Task<SignedInStorage> prepareSignedInStorage(const StorageProviderBloc& storage);
+[[nodiscard]] QCoro::Task<SignedInStorage>
+prepareSignedInStorage(const StorageProviderBloc& storage);
 
 } // namespace senvo

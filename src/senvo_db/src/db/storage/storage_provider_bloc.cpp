@@ -6,13 +6,14 @@
 
 namespace senvo {
 
-StorageProviderBloc::StorageProviderBloc(DatabaseConnectionFactory getDatabaseConnection, FileStoreFactory getFileStore,
-                                         QObject* parent)
-    : larko::BlocBase(parent), getDatabaseConnection_(std::move(getDatabaseConnection)),
-      getFileStore_(std::move(getFileStore)) {}
+StorageProviderBloc::StorageProviderBloc(DatabaseConnectionFactory getDatabaseConnection,
+                                         FileStoreFactory getFileStore, QObject* parent)
+    : larko::BlocBase(parent)
+    , getDatabaseConnection_(std::move(getDatabaseConnection))
+    , getFileStore_(std::move(getFileStore)) {}
 
-std::unique_ptr<StorageProviderBloc> StorageProviderBloc::create(const QString& applicationSupportFolder,
-                                                                 QObject* parent) {
+std::unique_ptr<StorageProviderBloc>
+StorageProviderBloc::create(const QString& applicationSupportFolder, QObject* parent) {
     return std::make_unique<StorageProviderBloc>(
         [](const QString& name) { return DbUtils::openDatabase(name); },
         [applicationSupportFolder](const QString& basePath) {

@@ -14,11 +14,13 @@ class StorageProviderBloc : public larko::BlocBase {
     Q_OBJECT
 
 public:
-    using DatabaseConnectionFactory = std::function<std::shared_ptr<DatabaseConnection>(const QString& name)>;
-    using FileStoreFactory = std::function<std::shared_ptr<larko::IOFileStore>(const QString& basePath)>;
+    using DatabaseConnectionFactory =
+        std::function<std::shared_ptr<DatabaseConnection>(const QString& name)>;
+    using FileStoreFactory =
+        std::function<std::shared_ptr<larko::IOFileStore>(const QString& basePath)>;
 
-    StorageProviderBloc(DatabaseConnectionFactory getDatabaseConnection, FileStoreFactory getFileStore,
-                        QObject* parent = nullptr);
+    StorageProviderBloc(DatabaseConnectionFactory getDatabaseConnection,
+                        FileStoreFactory getFileStore, QObject* parent = nullptr);
 
     // The client's own factories: databases in the documents folder (DbUtils::openDatabase),
     // file stores under `applicationSupportFolder`, resolved once by the caller.
@@ -28,7 +30,9 @@ public:
     std::shared_ptr<DatabaseConnection> getDatabaseConnection(const QString& name) const {
         return getDatabaseConnection_(name);
     }
-    std::shared_ptr<larko::IOFileStore> getFileStore(const QString& basePath) const { return getFileStore_(basePath); }
+    std::shared_ptr<larko::IOFileStore> getFileStore(const QString& basePath) const {
+        return getFileStore_(basePath);
+    }
 
 private:
     DatabaseConnectionFactory getDatabaseConnection_;

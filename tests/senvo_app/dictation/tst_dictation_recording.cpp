@@ -8,7 +8,7 @@
 #include "support/toasts.h"
 #include "support/wait_for.h"
 
-#include "senvo_native_tools/native/fake_native_tools_platform.h"
+#include "fakes/fake_native_tools_platform.h"
 #include "larko_components/toast/toast_center.h"
 #include "larko_utils/async/detached.h"
 #include "larko_utils/log/log.h"

@@ -3,7 +3,7 @@
 #include "fake_dictation_target.h"
 
 #include "blocs/navigation_bloc.h"
-#include "senvo_native_tools/native/fake_native_tools_platform.h"
+#include "fakes/fake_native_tools_platform.h"
 #include "fakes/fake_window_utils.h"
 #include "fakes/memory_key_value_store.h"
 #include "larko_utils/async/uncaught_errors.h"

@@ -1,6 +1,6 @@
 #include "blocs/hotkey_combiner_listener.h"
 
-#include "senvo_native_tools/native/fake_native_tools_platform.h"
+#include "fakes/fake_native_tools_platform.h"
 #include "larko_utils/async/uncaught_errors.h"
 #include "senvo_native_tools/native/senvo_native_tools.h"
 

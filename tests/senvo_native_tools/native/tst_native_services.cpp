@@ -1,4 +1,4 @@
-#include "native/fake_native_tools_platform.h"
+#include "fakes/fake_native_tools_platform.h"
 #include "native/native_plugin.h"
 #include "native/senvo_native_tools.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "senvo_native_tools_platform.h"
+#include "senvo_native_tools/native/senvo_native_tools_platform.h"
 
 #include <QStringList>
 

@@ -10,12 +10,22 @@ task_decl='(^|[^:[:alnum:]_])QCoro::Task<[^;{]*>[[:space:]]+[A-Za-z_][A-Za-z0-9_
 mapfile -d '' headers < <(find "$root/src" "$root/tools" -name '*.h' -print0 2>/dev/null)
 mapfile -d '' sources < <(find "$root/src" "$root/tools" -name '*.cpp' -print0 2>/dev/null)
 
+# The file with a return type that the formatter put on a line of its own joined to the name on
+# the next line; the joined line keeps the name's line number.
+joined() {
+  awk '{
+    if (held != "") { print ""; $0 = held " " $0; held = "" }
+    if ($0 ~ /QCoro::Task<.*>[[:space:]]*$/ && $0 !~ /[(;{]/) { held = $0; next }
+    print
+  } END { if (held != "") print held }' "$1"
+}
+
 # Names declared [[nodiscard]] in some header.
-declared=$( ((${#headers[@]})) && awk -v re="$task_decl" '
+declared=$(for h in "${headers[@]}"; do joined "$h"; done | awk -v re="$task_decl" '
     { line[NR] = $0 }
     $0 ~ re && ($0 ~ /\[\[nodiscard\]\]/ || line[NR-1] ~ /\[\[nodiscard\]\][[:space:]]*$/) {
       s = $0; sub(/\(.*/, "", s); n = split(s, w, /[[:space:]>]+/); print w[n]
-    }' "${headers[@]}" | sort -u | tr '\n' ' ')
+    }' | sort -u | tr '\n' ' ')
 
 status=0
 check() { # file, 1 when a definition may rely on a header declaration
@@ -29,7 +39,7 @@ check() { # file, 1 when a definition may rely on a header declaration
       bad = 1
     }
     END { exit bad }
-  ' "$1"
+  ' < <(joined "$1")
 }
 for f in "${headers[@]}"; do check "$f" 0 || status=1; done
 for f in "${sources[@]}"; do check "$f" 1 || status=1; done

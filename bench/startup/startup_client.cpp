@@ -2,6 +2,7 @@
 
 #include "app_loader.h"
 #include "core/app_core.h"
+#include "qml_plugins.h"
 #include "startup.h"
 
 #include "larko_utils/async/detached.h"
@@ -10,11 +11,6 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Larko_UtilsPlugin)
-Q_IMPORT_QML_PLUGIN(Larko_ComponentsPlugin)
-Q_IMPORT_QML_PLUGIN(Senvo_AppPlugin)
 
 namespace {
 

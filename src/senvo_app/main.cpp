@@ -2,6 +2,7 @@
 
 #include "app_loader.h"
 #include "core/app_core.h"
+#include "qml_plugins.h"
 
 #include "larko_utils/async/detached.h"
 #include "larko_utils/log/log.h"
@@ -10,13 +11,8 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <optional>
-
-Q_IMPORT_QML_PLUGIN(Larko_UtilsPlugin)
-Q_IMPORT_QML_PLUGIN(Larko_ComponentsPlugin)
-Q_IMPORT_QML_PLUGIN(Senvo_AppPlugin)
 
 int main(int argc, char* argv[]) {
     senvo::prepareProcess();

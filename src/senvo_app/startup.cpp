@@ -12,6 +12,7 @@
 #include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
 #include "senvo_native_tools/native/platform_native_tools.h"
 
+#include <QCoro/QCoroQml>
 #include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
 
@@ -38,6 +39,8 @@ void prepareProcess() {
 QQuickWindow* loadClientWindow(QQmlApplicationEngine& engine) {
     // The static QML modules are compiled into the binary under qrc:/.
     engine.addImportPath(QStringLiteral("qrc:/"));
+    // Views await the controllers' operations (QCoro's QML task).
+    QCoro::Qml::registerTypes();
     engine.load(QUrl(QStringLiteral("qrc:/Senvo/App/qml/Main.qml")));
     return qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
 }

@@ -1,16 +1,9 @@
 #include "larko_utils/bloc/bloc_base.h"
 #include "larko_utils/bloc/bloc_provider.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-#include <memory>
-
-Q_IMPORT_QML_PLUGIN(Larko_UtilsPlugin)
 
 using larko::BlocDefiner;
 using larko::MultiBlocProvider;
@@ -28,6 +21,13 @@ class CBloc : public larko::BlocBase {
 class SpecialABloc : public ABloc {
     Q_OBJECT
 };
+namespace shop {
+class CartBloc : public larko::BlocBase {
+    Q_OBJECT
+public:
+    static CartBloc* of(const QObject* context) { return MultiBlocProvider::of<CartBloc>(context); }
+};
+} // namespace shop
 
 class BlocProviderTest : public QObject {
     Q_OBJECT
@@ -92,32 +92,22 @@ private slots:
         QCOMPARE(spy.count(), 2);
     }
 
-    void qmlLookupAndError() {
-        QQmlEngine engine;
-        QQmlComponent component(&engine);
-        component.setData(R"(
-            import QtQuick
-            import Larko.Utils
-            BlocProvider {
-                property QtObject found: null
-                property string failure: ""
-                Item {
-                    objectName: "child"
-                    Component.onCompleted: {
-                        parent.found = Blocs.of(this, "ABloc")
-                        try { Blocs.of(this, "CBloc") } catch (e) { parent.failure = e.message }
-                    }
-                }
-            })",
-                          QUrl());
-        ABloc a;
-        QVariantMap initial{{"bloc", QVariant::fromValue<QObject*>(&a)}};
-        std::unique_ptr<QObject> root(component.createWithInitialProperties(initial));
-        QVERIFY2(root, qPrintable(component.errorString()));
-        QCOMPARE(root->property("found").value<QObject*>(), &a);
-        QVERIFY2(root->property("failure").toString().contains("BlocProvider<CBloc>"),
-                 qPrintable(root->property("failure").toString()));
-        QCOMPARE(QQmlEngine::objectOwnership(&a), QQmlEngine::CppOwnership);
+    void namespacedControllersAreFoundByTheirClass() {
+        shop::CartBloc cart;
+        MultiBlocProvider provider;
+        provider.setDefiners({BlocDefiner::of(&cart)});
+        QQuickItem child;
+        child.setParentItem(&provider);
+        QCOMPARE(shop::CartBloc::of(&child), &cart);
+        QQuickItem orphan;
+        try {
+            shop::CartBloc::of(&orphan);
+            QFAIL("lookup without provider succeeded");
+        } catch (const ProviderNotFoundError& e) {
+            // The message names the class as the code calls it, without its namespace.
+            const QString text = QString::fromUtf8(e.what());
+            QVERIFY2(text.contains("BlocProvider<CartBloc>"), qPrintable(text));
+        }
     }
 
     void providerFillsItsChildren() {

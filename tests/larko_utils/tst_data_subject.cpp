@@ -89,17 +89,6 @@ private slots:
         QVERIFY(lateDone);
     }
 
-    void observableFollowsEveryPublication() {
-        DataSubject<std::optional<int>> subject(std::nullopt);
-        auto* observable = subject.observable();
-        QVERIFY(observable->value().isNull());
-        QSignalSpy spy(observable, &larko::ObservableValue::valueChanged);
-        subject.add(4);
-        subject.add(4);
-        QCOMPARE(spy.count(), 2);
-        QCOMPARE(observable->value().toInt(), 4);
-    }
-
     void streamControllerErrorsAndCancelHook() {
         StreamController<int> controller;
         int listens = 0, cancels = 0;

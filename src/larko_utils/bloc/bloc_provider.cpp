@@ -1,7 +1,5 @@
 #include "bloc_provider.h"
 
-#include <QQmlEngine>
-
 namespace larko {
 
 namespace {
@@ -27,7 +25,10 @@ ProviderNotFoundError::ProviderNotFoundError(const QByteArray& typeName)
     : std::runtime_error(message(typeName).toStdString()) {}
 
 QString ProviderNotFoundError::message(const QByteArray& typeName) {
-    const auto type = QString::fromLatin1(typeName);
+    // Controllers are provided under their C++ class name; the message names the class alone.
+    auto type = QString::fromLatin1(typeName);
+    if (const qsizetype scope = type.lastIndexOf(QLatin1String("::")); scope >= 0)
+        type = type.mid(scope + 2);
     return QStringLiteral("BlocProvider.of() could not find the controller %1: no "
                           "BlocProvider<%1> was created among the ancestors of the calling view.")
         .arg(type);
@@ -86,22 +87,6 @@ void BlocProvider::setBloc(QObject* bloc) {
         return;
     }
     setDefiners({BlocDefiner::ofInstance(bloc)});
-}
-
-QObject* Blocs::of(QObject* context, const QString& typeName) const {
-    try {
-        auto* bloc = MultiBlocProvider::lookup(context, typeName.toLatin1());
-        // Objects returned to JavaScript without a parent would otherwise be collected by it.
-        QQmlEngine::setObjectOwnership(bloc, QQmlEngine::CppOwnership);
-        return bloc;
-    } catch (const ProviderNotFoundError& e) {
-        auto* engine = context ? qmlEngine(context) : nullptr;
-        if (!engine)
-            engine = qmlEngine(this);
-        if (engine)
-            engine->throwError(QString::fromUtf8(e.what()));
-        return nullptr;
-    }
 }
 
 } // namespace larko

@@ -72,17 +72,4 @@ public:
     }
 };
 
-// QML's way to the controllers: `Blocs.of(this, "DictationBloc")` from any item, the same lookup
-// as a controller's static `of` in C++. A missing provider throws a JavaScript error with the
-// provider message.
-class Blocs : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-
-public:
-    using QObject::QObject;
-    Q_INVOKABLE QObject* of(QObject* context, const QString& typeName) const;
-};
-
 } // namespace larko

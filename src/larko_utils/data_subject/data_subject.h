@@ -1,10 +1,6 @@
 #pragma once
 
-#include "observable_value.h"
 #include "stream.h"
-#include "variant_conversion.h"
-
-#include <QQmlEngine>
 
 #include <memory>
 #include <utility>
@@ -32,8 +28,6 @@ public:
         if (controller_.isClosed())
             throw std::logic_error("Cannot add a value to a closed DataSubject");
         value_ = std::move(value);
-        if (observable_)
-            observable_->publish(toVariant(value_));
         controller_.add(value_);
     }
 
@@ -45,20 +39,9 @@ public:
     void close() { controller_.close(); }
     bool isClosed() const { return controller_.isClosed(); }
 
-    // The value as a QML property; created on first use and owned by the subject.
-    ObservableValue* observable() const {
-        if (!observable_) {
-            observable_ = std::make_unique<ObservableValue>();
-            QQmlEngine::setObjectOwnership(observable_.get(), QQmlEngine::CppOwnership);
-            observable_->publish(toVariant(value_));
-        }
-        return observable_.get();
-    }
-
 private:
     T value_;
     StreamController<T> controller_;
-    mutable std::unique_ptr<ObservableValue> observable_;
 };
 
 } // namespace larko

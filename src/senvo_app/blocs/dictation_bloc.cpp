@@ -1,6 +1,8 @@
 #include "dictation_bloc.h"
 
 #include "larko_utils/async/detached.h"
+#include "larko_utils/async/qml_outcome.h"
+#include "larko_utils/data_subject/property_feed.h"
 #include "larko_utils/log/log.h"
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 
@@ -20,6 +22,14 @@ DictationBloc::DictationBloc(AppSettingsBloc& appSettingsBloc,
             // Looked up in the list known now: before the first load this pre-warms nothing.
             controller_.preWarmAudioInput(selectedInputDevice());
         });
+    propertyFeeds_.push_back(
+        larko::notifyOnEach(controller_.status, this, &DictationBloc::statusChanged));
+    propertyFeeds_.push_back(
+        larko::notifyOnEach(controller_.amplitudes, this, &DictationBloc::amplitudesChanged));
+    propertyFeeds_.push_back(larko::notifyOnEach(controller_.transcribeError, this,
+                                                 &DictationBloc::transcribeErrorChanged));
+    propertyFeeds_.push_back(larko::notifyOnEach(selectedInputDeviceId, this,
+                                                 &DictationBloc::selectedInputDeviceIdChanged));
     larko::runDetached(reloadInputDevices(), QStringLiteral("Loading the input devices"));
 }
 
@@ -69,6 +79,10 @@ void DictationBloc::toggleRecording() {
         larko::runDetached(stopRecording(), QStringLiteral("Stopping the dictation"));
     else
         larko::runDetached(startRecording(), QStringLiteral("Starting the dictation"));
+}
+
+QCoro::QmlTask DictationBloc::refreshInputDevices() {
+    return larko::toQmlTask(reloadInputDevices());
 }
 
 } // namespace senvo

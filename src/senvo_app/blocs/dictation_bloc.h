@@ -8,11 +8,13 @@
 #include "larko_utils/data_subject/data_subject.h"
 #include "larko_utils/data_subject/subscription.h"
 
+#include <QCoro/QCoroQmlTask>
 #include <QList>
 #include <QString>
 #include <qqmlintegration.h>
 
 #include <optional>
+#include <vector>
 
 namespace senvo {
 
@@ -24,9 +26,15 @@ class DictationBloc : public larko::BlocBase, public DictationTarget {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Provided by the signed-in core")
-    Q_PROPERTY(larko::ObservableValue* status READ statusObservable CONSTANT)
-    Q_PROPERTY(
-        larko::ObservableValue* selectedInputDeviceId READ selectedInputDeviceIdObservable CONSTANT)
+    Q_PROPERTY(senvo::DictationRecordingStatusNs::DictationRecordingStatus status READ status NOTIFY
+                   statusChanged)
+    // Input levels (0 to 1) of the running recording, oldest first; empty while none runs.
+    Q_PROPERTY(QList<double> amplitudes READ amplitudes NOTIFY amplitudesChanged)
+    // Why the last dictation failed, where the user gets a specific explanation.
+    Q_PROPERTY(bool recordingWasTooShort READ recordingWasTooShort NOTIFY transcribeErrorChanged)
+    // The microphone of the settings; empty for the system's default.
+    Q_PROPERTY(QString selectedInputDeviceId READ selectedInputDeviceIdText NOTIFY
+                   selectedInputDeviceIdChanged)
 
 public:
     // Loads the device list without waiting and follows the settings' chosen microphone.
@@ -53,13 +61,23 @@ public:
 
     // The home screen's record button: stops a running recording, starts one otherwise.
     Q_INVOKABLE void toggleRecording();
+    // The settings' "Aktualisieren": lists the microphones again.
+    Q_INVOKABLE QCoro::QmlTask refreshInputDevices();
 
-    larko::ObservableValue* statusObservable() const { return controller_.status.observable(); }
-    larko::ObservableValue* selectedInputDeviceIdObservable() const {
-        return selectedInputDeviceId.observable();
+    DictationRecordingStatus status() const { return controller_.status.value(); }
+    QList<double> amplitudes() const {
+        return controller_.amplitudes.value().value_or(QList<double>());
+    }
+    bool recordingWasTooShort() const { return controller_.transcribeError.value().has_value(); }
+    QString selectedInputDeviceIdText() const {
+        return selectedInputDeviceId.value().value_or(QString());
     }
 
 signals:
+    void statusChanged();
+    void amplitudesChanged();
+    void transcribeErrorChanged();
+    void selectedInputDeviceIdChanged();
     // After a stop: the home list (reversed, newest at offset 0) scrolls to its newest entry,
     // animated over 300 ms with an ease-out curve. Nothing happens while no list is shown.
     void scrollToNewestRequested();
@@ -67,6 +85,7 @@ signals:
 private:
     DictationRecordingController controller_;
     larko::Subscription settingsSubscription_;
+    std::vector<larko::Subscription> propertyFeeds_;
 };
 
 } // namespace senvo

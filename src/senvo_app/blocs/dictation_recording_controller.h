@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <qqmlintegration.h>
 
 #include <chrono>
 #include <memory>
@@ -22,6 +23,9 @@ class AutoPasteService;
 class RecordingFileStore;
 class TranscriptSource;
 
+namespace DictationRecordingStatusNs {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(DictationRecordingStatus)
 enum class DictationRecordingStatus {
     initial,
     recording,
@@ -30,12 +34,11 @@ enum class DictationRecordingStatus {
     finished,
     error
 };
+Q_ENUM_NS(DictationRecordingStatus)
+} // namespace DictationRecordingStatusNs
+using DictationRecordingStatusNs::DictationRecordingStatus;
 
 QString name(DictationRecordingStatus status);
-// The home screen shows the status by its name.
-inline QVariant toVariant(DictationRecordingStatus status) {
-    return name(status);
-}
 
 // Why a dictation failed, where the user gets a specific explanation.
 struct RecordingTooShortTranscribeError {

@@ -61,14 +61,6 @@ HidBloc::HidBloc(DictationTarget& dictation, NavigationBloc& navigationBloc, Usb
 // their native listeners.
 HidBloc::~HidBloc() = default;
 
-QVariantList HidBloc::supportedDevices() {
-    QVariantList list;
-    for (const auto& device : SupportedHidDevices::all())
-        list << QVariantMap{{QStringLiteral("key"), deviceKey(device.vendorId, device.productId)},
-                            {QStringLiteral("name"), QString::fromUtf8(device.name)}};
-    return list;
-}
-
 QCoro::Task<> HidBloc::initBloc() {
     watchSubscription_ =
         usbHid_.watchDevices().listen([this](const auto& list) { onDeviceList(list); },

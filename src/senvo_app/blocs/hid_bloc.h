@@ -46,10 +46,6 @@ class HidBloc : public larko::BlocBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Provided by the signed-in core")
-    // Device key ("2321:3100") -> true for every connected device, as the watch last reported.
-    Q_PROPERTY(larko::ObservableValue* connectedDevices READ connectedDevicesObservable CONSTANT)
-    // The supported devices, in list order, each as {key, name}.
-    Q_PROPERTY(QVariantList supportedDevices READ supportedDevices CONSTANT)
 
 public:
     // Starts watching and listening at once, without waiting for the device list.
@@ -65,12 +61,8 @@ public:
     larko::DataSubject<std::optional<UsbHidKeyEvent>> lastKeyEvent{std::nullopt};
     larko::DataSubject<ButtonSet> pressedButtons;
     larko::DataSubject<std::optional<HidDeviceConnectionStatus>> connectionStatus{std::nullopt};
+    // Device key ("2321:3100") -> true for every connected device, as the watch last reported.
     larko::DataSubject<QVariantMap> connectedDevices;
-
-    larko::ObservableValue* connectedDevicesObservable() const {
-        return connectedDevices.observable();
-    }
-    static QVariantList supportedDevices();
 
 private:
     [[nodiscard]] QCoro::Task<> initBloc();

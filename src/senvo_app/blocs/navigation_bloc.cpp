@@ -1,5 +1,6 @@
 #include "blocs/navigation_bloc.h"
 
+#include "larko_utils/data_subject/property_feed.h"
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 #include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
 
@@ -20,6 +21,7 @@ NavigationBloc::NavigationBloc(AppSettingsBloc& appSettingsBloc, DesktopWindowUt
             homePageType_ = type;
             updateWindowSize();
         });
+    pageFeed_ = larko::notifyOnEach(navigationState, this, &NavigationBloc::pageChanged);
     updateWindowSize();
 }
 

@@ -14,16 +14,19 @@ namespace senvo {
 class AppSettingsBloc;
 class DesktopWindowUtils;
 
+// The pages of the signed-in app; views name them NavigationPage.NavigationPage.Home.
+namespace NavigationPageNs {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(NavigationPage)
+enum class NavigationPage { Home, History, Settings, Account, Feedback, RecordingDetails };
+Q_ENUM_NS(NavigationPage)
+} // namespace NavigationPageNs
+using NavigationPageNs::NavigationPage;
+
 // The page the signed-in app shows. States carry no data and are told apart by their kind.
 class NavigationState {
-    Q_GADGET
-    QML_VALUE_TYPE(navigationState)
-    Q_PROPERTY(Kind kind READ kind CONSTANT)
-
 public:
-    // Capitalised so that QML can name them.
-    enum class Kind { Home, History, Settings, Account, Feedback, RecordingDetails };
-    Q_ENUM(Kind)
+    using Kind = NavigationPage;
 
     NavigationState() = default;
     constexpr explicit NavigationState(Kind kind)
@@ -44,7 +47,7 @@ class NavigationBloc : public larko::BlocBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Provided by the signed-in core")
-    Q_PROPERTY(larko::ObservableValue* navigationState READ navigationStateObservable CONSTANT)
+    Q_PROPERTY(senvo::NavigationPageNs::NavigationPage page READ page NOTIFY pageChanged)
 
 public:
     static constexpr QSizeF compactHomeSize{320, 120};
@@ -60,14 +63,19 @@ public:
 
     larko::DataSubject<NavigationState> navigationState{NavigationState::home()};
 
-    Q_INVOKABLE void changeState(senvo::NavigationState state, bool addToHistory = true);
+    void changeState(NavigationState state, bool addToHistory = true);
+    Q_INVOKABLE void changePage(senvo::NavigationPageNs::NavigationPage page) {
+        changeState(NavigationState(page));
+    }
     Q_INVOKABLE void goBack();
+
+    NavigationPage page() const { return navigationState.value().kind(); }
 
     const QList<NavigationState>& history() const { return history_; }
     HomePageType homePageType() const { return homePageType_; }
-    larko::ObservableValue* navigationStateObservable() const {
-        return navigationState.observable();
-    }
+
+signals:
+    void pageChanged();
 
 private:
     void updateWindowSize();
@@ -77,6 +85,7 @@ private:
     HomePageType homePageType_ = HomePageType::expanded;
     QList<NavigationState> history_;
     larko::Subscription settingsSubscription_;
+    larko::Subscription pageFeed_;
 };
 
 } // namespace senvo

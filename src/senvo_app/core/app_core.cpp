@@ -87,6 +87,7 @@ QCoro::Task<std::unique_ptr<AppCore>> buildAppCore(AppPlatform platform) {
     core->applicationSupportPath = co_await getIOSafeLibraryPath();
     core->storageProviderBloc = StorageProviderBloc::create(core->applicationSupportPath);
     core->permissionBloc = std::make_unique<PermissionBloc>();
+    core->look = std::make_unique<AppLook>(*core->appSettingsBloc, core->platform.window);
     co_return core;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app_loader.h"
+#include "apps/app_look.h"
 #include "blocs/permission_bloc.h"
+#include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 
 #include "larko_utils/bloc/bloc_definer.h"
 #include "larko_utils/data_subject/subscription.h"
@@ -20,7 +22,6 @@ class KeyValueStore;
 
 namespace senvo {
 
-class AppSettingsBloc;
 class CredentialsBloc;
 class DesktopWindowUtils;
 class SenvoBackendBloc;
@@ -43,6 +44,9 @@ class AppCore : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Built by buildAppCore")
     Q_PROPERTY(QList<larko::BlocDefiner> blocDefiners READ blocDefiners CONSTANT)
+    // What the views use, typed; each lives as long as the process.
+    Q_PROPERTY(senvo::AppSettingsBloc* appSettingsBloc READ settings CONSTANT)
+    Q_PROPERTY(senvo::AppLook* look READ appLook CONSTANT)
 
 public:
     explicit AppCore(AppPlatform platform);
@@ -51,6 +55,8 @@ public:
     larko::BlocDefiners blocDefiners() const;
     // Whether anyone is signed in, as the backend's session keeper knows it.
     const SessionHolder& sessionHolder() const;
+    AppSettingsBloc* settings() const { return appSettingsBloc.get(); }
+    AppLook* appLook() const { return look.get(); }
 
     AppPlatform platform;
     std::unique_ptr<larko::KeyValueStore> settingsStore;
@@ -63,6 +69,8 @@ public:
     QString applicationSupportPath;
     std::unique_ptr<StorageProviderBloc> storageProviderBloc;
     std::unique_ptr<PermissionBloc> permissionBloc;
+    // Brightness and locale of every app, from the settings and the system.
+    std::unique_ptr<AppLook> look;
     // Applies the settings' `floating` to the window whenever it changes.
     larko::Subscription floatingSubscription;
 };

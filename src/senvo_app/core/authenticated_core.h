@@ -1,6 +1,11 @@
 #pragma once
 
+#include "blocs/dictation_bloc.h"
+#include "blocs/hid_bloc.h"
+#include "blocs/hotkey_bloc.h"
+#include "blocs/navigation_bloc.h"
 #include "larko_utils/bloc/bloc_definer.h"
+#include "login/user_bloc.h"
 #include "senvo_db/src/db/storage/signed_in_storage.h"
 
 #include <QCoro/QCoroTask>
@@ -12,11 +17,6 @@
 namespace senvo {
 
 class AppCore;
-class DictationBloc;
-class HidBloc;
-class HotkeyBloc;
-class NavigationBloc;
-class UserBloc;
 
 // The signed-in composition root, built anew each time the signed-in state is entered. When the
 // user signs out it is dropped and destroyed with its controllers, which end their
@@ -26,11 +26,22 @@ class AuthenticatedCore : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Built by buildAuthenticatedCore")
     Q_PROPERTY(QList<larko::BlocDefiner> blocDefiners READ blocDefiners CONSTANT)
+    // What the signed-in views use, typed; each lives as long as this root.
+    Q_PROPERTY(senvo::NavigationBloc* navigationBloc READ navigation CONSTANT)
+    Q_PROPERTY(senvo::DictationBloc* dictationBloc READ dictation CONSTANT)
+    Q_PROPERTY(senvo::HotkeyBloc* hotkeyBloc READ hotkey CONSTANT)
+    Q_PROPERTY(senvo::HidBloc* hidBloc READ hid CONSTANT)
+    Q_PROPERTY(senvo::UserBloc* userBloc READ user CONSTANT)
 
 public:
     AuthenticatedCore();
     ~AuthenticatedCore() override;
     larko::BlocDefiners blocDefiners() const;
+    NavigationBloc* navigation() const { return navigationBloc.get(); }
+    DictationBloc* dictation() const { return dictationBloc.get(); }
+    HotkeyBloc* hotkey() const { return hotkeyBloc.get(); }
+    HidBloc* hid() const { return hidBloc.get(); }
+    UserBloc* user() const { return userBloc.get(); }
 
     std::unique_ptr<UserBloc> userBloc;
     std::unique_ptr<NavigationBloc> navigationBloc;

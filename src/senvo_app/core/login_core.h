@@ -1,6 +1,8 @@
 #pragma once
 
 #include "larko_utils/bloc/bloc_definer.h"
+#include "login/email_form_bloc.h"
+#include "login/login_bloc.h"
 
 #include <QObject>
 #include <qqmlintegration.h>
@@ -10,10 +12,7 @@
 namespace senvo {
 
 class AppCore;
-class LoginBloc;
 class SenvoBackendBloc;
-class SignInEmailBloc;
-class SignUpEmailBloc;
 
 // The signed-out composition root, built anew each time the signed-out state is entered:
 // the login controller and the two form controllers on it, in this order.
@@ -22,6 +21,9 @@ class LoginCore : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Built by buildLoginCore")
     Q_PROPERTY(QList<larko::BlocDefiner> blocDefiners READ blocDefiners CONSTANT)
+    Q_PROPERTY(senvo::LoginBloc* loginBloc READ loginBloc CONSTANT)
+    Q_PROPERTY(senvo::SignInEmailBloc* signInEmailBloc READ signInEmailBloc CONSTANT)
+    Q_PROPERTY(senvo::SignUpEmailBloc* signUpEmailBloc READ signUpEmailBloc CONSTANT)
 
 public:
     // Without a backend root there is nothing to sign in with: no controllers.

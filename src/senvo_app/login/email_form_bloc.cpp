@@ -3,8 +3,10 @@
 #include "login_bloc.h"
 
 #include "larko_utils/async/detached.h"
+#include "larko_utils/async/qml_outcome.h"
 #include "larko_utils/async/uncaught_errors.h"
 #include "larko_utils/bloc/bloc_provider.h"
+#include "larko_utils/data_subject/property_feed.h"
 
 #include <QPointer>
 
@@ -13,8 +15,12 @@ namespace senvo {
 EmailFormBloc::EmailFormBloc(LoginBloc& loginBloc, QObject* parent)
     : larko::BlocBase(parent)
     , loginBloc_(loginBloc) {
-    errorTextFeed_ =
-        error.listen([this](const std::optional<LoginError>&) { emit errorTextChanged(); });
+    errorTextFeed_ = larko::notifyOnEach(error, static_cast<EmailFormBloc*>(this),
+                                         &EmailFormBloc::errorTextChanged);
+    obscurePasswordFeed_ = larko::notifyOnEach(obscurePassword, static_cast<EmailFormBloc*>(this),
+                                               &EmailFormBloc::obscurePasswordChanged);
+    isLoadingFeed_ = larko::notifyOnEach(isLoading, static_cast<EmailFormBloc*>(this),
+                                         &EmailFormBloc::isLoadingChanged);
 }
 
 QCoro::Task<> EmailFormBloc::submit(bool filled, std::function<QCoro::Task<LoginResult>()> call,
@@ -67,8 +73,8 @@ QCoro::Task<> SignInEmailBloc::signIn() {
     co_await std::move(submission);
 }
 
-void SignInEmailBloc::submitSignIn() {
-    larko::runDetached(signIn(), QStringLiteral("SignInEmailBloc.signIn"));
+QCoro::QmlTask SignInEmailBloc::submitSignIn() {
+    return larko::toQmlTask(signIn());
 }
 
 SignUpEmailBloc::SignUpEmailBloc(LoginBloc& loginBloc, QObject* parent)
@@ -92,8 +98,8 @@ QCoro::Task<> SignUpEmailBloc::signUp() {
     co_await std::move(submission);
 }
 
-void SignUpEmailBloc::submitSignUp() {
-    larko::runDetached(signUp(), QStringLiteral("SignUpEmailBloc.signUp"));
+QCoro::QmlTask SignUpEmailBloc::submitSignUp() {
+    return larko::toQmlTask(signUp());
 }
 
 } // namespace senvo

@@ -6,6 +6,7 @@
 #include "larko_utils/bloc/bloc_base.h"
 #include "larko_utils/data_subject/data_subject.h"
 
+#include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>
 #include <qqmlintegration.h>
 
@@ -23,8 +24,8 @@ class EmailFormBloc : public larko::BlocBase {
     QML_ANONYMOUS
     Q_PROPERTY(senvo::TextController* emailController READ emailControllerPtr CONSTANT)
     Q_PROPERTY(senvo::TextController* passwordController READ passwordControllerPtr CONSTANT)
-    Q_PROPERTY(larko::ObservableValue* obscurePassword READ obscurePasswordValue CONSTANT)
-    Q_PROPERTY(larko::ObservableValue* isLoading READ isLoadingValue CONSTANT)
+    Q_PROPERTY(bool obscurePassword READ isPasswordObscured NOTIFY obscurePasswordChanged)
+    Q_PROPERTY(bool isLoading READ isBusy NOTIFY isLoadingChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
@@ -40,8 +41,13 @@ public:
     }
     Q_INVOKABLE void toggleObscurePassword() { obscurePassword.add(!obscurePassword.value()); }
 
+    bool isPasswordObscured() const { return obscurePassword.value(); }
+    bool isBusy() const { return isLoading.value(); }
+
 signals:
     void errorTextChanged();
+    void obscurePasswordChanged();
+    void isLoadingChanged();
 
 protected:
     explicit EmailFormBloc(LoginBloc& loginBloc, QObject* parent = nullptr);
@@ -57,10 +63,9 @@ protected:
 private:
     TextController* emailControllerPtr() { return &emailController; }
     TextController* passwordControllerPtr() { return &passwordController; }
-    larko::ObservableValue* obscurePasswordValue() const { return obscurePassword.observable(); }
-    larko::ObservableValue* isLoadingValue() const { return isLoading.observable(); }
-
     larko::Subscription errorTextFeed_;
+    larko::Subscription obscurePasswordFeed_;
+    larko::Subscription isLoadingFeed_;
 };
 
 class SignInEmailBloc : public EmailFormBloc {
@@ -72,8 +77,8 @@ public:
     static SignInEmailBloc* of(const QObject* context);
 
     [[nodiscard]] QCoro::Task<> signIn();
-    // For the view, which does not wait.
-    Q_INVOKABLE void submitSignIn();
+    // For the view: resolves when the attempt has ended (its error, if any, is `errorText`).
+    Q_INVOKABLE QCoro::QmlTask submitSignIn();
 };
 
 class SignUpEmailBloc : public EmailFormBloc {
@@ -88,7 +93,7 @@ public:
     TextController nameController{TextController::Kind::plain};
 
     [[nodiscard]] QCoro::Task<> signUp();
-    Q_INVOKABLE void submitSignUp();
+    Q_INVOKABLE QCoro::QmlTask submitSignUp();
 
 private:
     TextController* nameControllerPtr() { return &nameController; }

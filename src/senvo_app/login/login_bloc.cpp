@@ -2,7 +2,9 @@
 
 #include "larko_components/toast/toast_builder.h"
 #include "larko_utils/async/detached.h"
+#include "larko_utils/async/qml_outcome.h"
 #include "larko_utils/async/uncaught_errors.h"
+#include "larko_utils/data_subject/property_feed.h"
 #include "larko_utils/log/log.h"
 #include "larko_utils/utils/routing.h"
 #include "src/auth/senvo_backend_bloc.h"
@@ -63,7 +65,17 @@ bool isWebUrl(const QUrl& url) {
 
 LoginBloc::LoginBloc(SenvoBackendBloc& backend, QObject* parent)
     : larko::BlocBase(parent)
-    , backend_(backend) {}
+    , backend_(backend) {
+    stateFeed_ = larko::notifyOnEach(state, this, &LoginBloc::stateChanged);
+}
+
+QCoro::QmlTask LoginBloc::startSignInWithSSO() {
+    return larko::toQmlTask(signInWithSSO());
+}
+
+QCoro::QmlTask LoginBloc::sendPasswordReset(const QString& email) {
+    return larko::toQmlTask(requestPasswordReset(email));
+}
 
 LoginBloc::~LoginBloc() = default;
 

@@ -7,6 +7,7 @@
 #include "larko_utils/bloc/bloc_provider.h"
 #include "larko_utils/data_subject/data_subject.h"
 
+#include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <qqmlintegration.h>
@@ -33,7 +34,7 @@ class LoginBloc : public larko::BlocBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by buildLoginCore")
-    Q_PROPERTY(larko::ObservableValue* state READ stateValue CONSTANT)
+    Q_PROPERTY(senvo::LoginStateNs::LoginState state READ currentState NOTIFY stateChanged)
 
 public:
     // The provider the sign-on flow names at the backend.
@@ -48,9 +49,9 @@ public:
     }
 
     larko::DataSubject<LoginState> state{LoginState::overview};
-    larko::ObservableValue* stateValue() const { return state.observable(); }
+    LoginState currentState() const { return state.value(); }
 
-    Q_INVOKABLE void changeState(senvo::LoginState next) { state.add(next); }
+    Q_INVOKABLE void changeState(senvo::LoginStateNs::LoginState next) { state.add(next); }
 
     [[nodiscard]] QCoro::Task<LoginResult> signInWithEmail(QString email, QString password);
     [[nodiscard]] QCoro::Task<LoginResult> signUpWithEmail(QString email, QString name,
@@ -61,14 +62,22 @@ public:
     // Throws "Password reset email failed: …" when the backend rejects the request.
     [[nodiscard]] QCoro::Task<> requestPasswordReset(QString email);
 
+    // For the views: each resolves when the request has ended, with its failure if any.
+    Q_INVOKABLE QCoro::QmlTask startSignInWithSSO();
+    Q_INVOKABLE QCoro::QmlTask sendPasswordReset(const QString& email);
+
     // The server of the running single sign-on attempt, if any.
     const std::shared_ptr<OAuth2RedirectServer>& redirectServer() const { return redirectServer_; }
+
+signals:
+    void stateChanged();
 
 private:
     void forgetRedirectServer(const std::shared_ptr<OAuth2RedirectServer>& server);
 
     SenvoBackendBloc& backend_;
     std::shared_ptr<OAuth2RedirectServer> redirectServer_;
+    larko::Subscription stateFeed_;
 };
 
 } // namespace senvo

@@ -1,6 +1,8 @@
 #include "user_bloc.h"
 
 #include "larko_utils/async/detached.h"
+#include "larko_utils/async/qml_outcome.h"
+#include "larko_utils/data_subject/property_feed.h"
 #include "src/auth/senvo_backend_bloc.h"
 
 #include <QPointer>
@@ -24,7 +26,65 @@ template <typename T> const T& requireBody(const Response<T>& response, const ch
 UserBloc::UserBloc(SenvoBackendBloc& backend, QObject* parent)
     : larko::BlocBase(parent)
     , backend_(backend) {
+    propertyFeeds_.push_back(larko::notifyOnEach(user, this, &UserBloc::userChanged));
+    propertyFeeds_.push_back(
+        larko::notifyOnEach(userSettings, this, &UserBloc::userSettingsChanged));
+    propertyFeeds_.push_back(larko::notifyOnEach(backend_.authClient().sessionSubject(), this,
+                                                 &UserBloc::sessionChanged));
     larko::runDetached(refreshData(), QStringLiteral("UserBloc.refreshData"));
+}
+
+bool UserBloc::hasSession() const {
+    return backend_.authClient().currentSession().has_value();
+}
+
+SessionInfo UserBloc::currentSession() const {
+    const auto session = backend_.authClient().currentSession();
+    return session ? SessionInfo(*session) : SessionInfo();
+}
+
+QCoro::QmlTask UserBloc::refresh() {
+    return larko::toQmlTask(refreshData());
+}
+
+QCoro::QmlTask UserBloc::setUseRecordingsForTraining(bool use) {
+    return larko::toQmlTask(updateUseRecordingsForTraining(use));
+}
+
+QCoro::QmlTask UserBloc::signOut() {
+    // The auth client outlives this controller, which goes with the signed-in app.
+    return larko::toQmlTask(backend_.authClient().signOut());
+}
+
+QCoro::Task<> UserBloc::updateUseRecordingsForTraining(bool use) {
+    QPointer<UserBloc> self(this);
+    const auto response =
+        co_await backend_.api().userV1UpdateUserSettingsPost({.useRecordingsForTraining = use});
+    // The switch must not claim a change the backend refused.
+    if (!response.isSuccessful())
+        throw std::runtime_error("Updating the user settings failed with status " +
+                                 std::to_string(response.statusCode) + ": " +
+                                 response.error.toStdString());
+    if (!self)
+        co_return;
+    auto refreshing = refreshData();
+    co_await std::move(refreshing);
+}
+
+SessionInfo::SessionInfo(const AuthSession& session)
+    : id_(session.id)
+    , expiresAt_(session.expiresAt)
+    , extraMicroseconds_(session.expiresAtExtraMicroseconds) {}
+
+QString SessionInfo::expiresAtText() const {
+    if (!expiresAt_.isValid())
+        return {};
+    QString text = expiresAt_.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (extraMicroseconds_ != 0)
+        text += QStringLiteral("%1").arg(extraMicroseconds_, 3, 10, QLatin1Char('0'));
+    if (expiresAt_.timeSpec() == Qt::UTC)
+        text += QLatin1Char('Z');
+    return text;
 }
 
 QCoro::Task<> UserBloc::refreshData() {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Senvo.App
 
@@ -6,6 +7,7 @@ Item {
     id: view
 
     required property AppLoader loader
+    required property AppCore appCore
 
     Component.onCompleted: loader.shown = true
     Component.onDestruction: loader.shown = false
@@ -26,18 +28,22 @@ Item {
 
     Component {
         id: loadingApp
-        LoadingApp {}
+        LoadingApp {
+            look: view.appCore.look
+        }
     }
     Component {
         id: loginApp
         LoginApp {
             core: view.loader.loginCore
+            appCore: view.appCore
         }
     }
     Component {
         id: authenticatedApp
         AuthenticatedApp {
             core: view.loader.authenticatedCore
+            appCore: view.appCore
         }
     }
 }

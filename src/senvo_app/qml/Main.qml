@@ -28,6 +28,7 @@ Window {
                 AppLoaderView {
                     anchors.fill: parent
                     loader: window.loader
+                    appCore: window.appCore
                 }
                 // Above every page and modal, and it survives the switch between apps.
                 ToastOverlay {

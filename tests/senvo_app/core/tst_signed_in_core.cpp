@@ -4,6 +4,7 @@
 // application. Dropping the root must leave no hotkey behind.
 #include "core/app_core.h"
 #include "core/authenticated_core.h"
+#include "qml_plugins.h"
 #include "startup.h"
 
 #include "blocs/dictation_bloc.h"
@@ -17,6 +18,10 @@
 #include "senvo_native_tools/native/platform_native_tools.h"
 #include "senvo_server/src/auth/senvo_backend_bloc.h"
 
+#include <QCoro/QCoroQml>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QTest>
 
 // Xlib last: its macros break Qt headers included after it.
@@ -31,6 +36,47 @@ class SignedInCoreTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The signed-in views get the real controllers as typed objects from the root, and C++
+    // finds the same controllers through the view tree.
+    void viewsReachTheRealControllersTyped() {
+        testing::DevServerFixture server;
+        qputenv("SENVO_BACKEND_URL", server.baseUrl().toString().toUtf8());
+        PlatformNativeTools native;
+        FakeWindowUtils window;
+        auto appCore = runTask(buildAppCore(desktopPlatform(window, native)));
+        const auto account = server.signUp(QStringLiteral("views@example.org"));
+        runTask(appCore->backendBloc->authClient().signInWithSession(
+            {account.sessionId, account.token, QDateTime::currentDateTimeUtc().addSecs(3600)}));
+        auto core = runTask(buildAuthenticatedCore(*appCore));
+
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QCoro::Qml::registerTypes();
+        QQmlComponent component(&engine,
+                                QUrl(QStringLiteral("qrc:/Senvo/App/qml/AuthenticatedApp.qml")));
+        std::unique_ptr<QObject> app(component.createWithInitialProperties(
+            {{"core", QVariant::fromValue(core.get())},
+             {"appCore", QVariant::fromValue(appCore.get())}}));
+        QVERIFY2(app, qPrintable(component.errorString()));
+        auto* pages = app->findChild<QQuickItem*>(QStringLiteral("signedInPages"));
+        QVERIFY(pages);
+
+        QCOMPARE(DictationBloc::of(pages), core->dictationBloc.get());
+        QCOMPARE(UserBloc::of(pages), core->userBloc.get());
+        QCOMPARE(pages->property("navigationBloc").value<NavigationBloc*>(),
+                 core->navigationBloc.get());
+        QCOMPARE(pages->property("dictationStatus").toInt(),
+                 int(DictationRecordingStatus::initial));
+        core->navigationBloc->changePage(NavigationPage::History);
+        QCOMPARE(pages->property("page").toInt(), int(NavigationPage::History));
+        // The account data arrive through typed properties.
+        QTRY_VERIFY(core->userBloc->property("hasUser").toBool());
+        QCOMPARE(core->userBloc->property("user").value<UserProfile>().email(),
+                 QStringLiteral("views@example.org"));
+        QCOMPARE(core->userBloc->property("session").value<SessionInfo>().id(), account.sessionId);
+        app.reset();
+    }
+
     void hotkeyDictatesThroughTheSignedInRoot() {
         testing::DevServerFixture server;
         qputenv("SENVO_BACKEND_URL", server.baseUrl().toString().toUtf8());

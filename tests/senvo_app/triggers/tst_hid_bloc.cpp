@@ -102,12 +102,6 @@ private slots:
 
         f.watch({speechMike});
         QCOMPARE(f.bloc->connectedDevices.value(), (QVariantMap{{"2321:3100", true}}));
-        // What the settings screen's device tile reads.
-        QCOMPARE(f.bloc->connectedDevicesObservable()->value().toMap(),
-                 (QVariantMap{{"2321:3100", true}}));
-        QCOMPARE(
-            HidBloc::supportedDevices(),
-            (QVariantList{QVariantMap{{"key", "2321:3100"}, {"name", "Philips SpeechMike III"}}}));
         QCOMPARE(f.status()->toString(),
                  "HidDeviceConnectionStatus(device: 1133:49948, isConnected: false)");
         QVERIFY(!f.platform.isListening(footPedalEvents));

@@ -81,7 +81,7 @@ private slots:
     }
 
     void hotkeyDoesNothingOnTheSettingsPage() {
-        navigation->changeState(NavigationState(NavigationState::Kind::Settings));
+        navigation->changePage(NavigationPage::Settings);
         const auto rowsBefore = rig->rows().size();
         const auto status = dictation->controller().status.value();
         pressHotkey();

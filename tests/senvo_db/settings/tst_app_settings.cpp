@@ -129,10 +129,12 @@ private slots:
         auto read = [&](const char* name) {
             return meta.property(meta.indexOfProperty(name)).readOnGadget(value.constData());
         };
-        QCOMPARE(read("themeMode").toString(), QStringLiteral("system"));
+        QCOMPARE(read("themeMode").value<AppThemeMode>(), AppThemeMode::system);
+        QCOMPARE(read("homePageType").value<HomePageType>(), HomePageType::expanded);
         QCOMPARE(read("translucent").toBool(), true);
-        QCOMPARE(read("hotkeys").toList(), QVariantList{QVariant::fromValue(qint64(8589934855))});
-        QVERIFY(read("inputDeviceId").isNull());
+        QCOMPARE(read("hotkeys").value<QList<qint64>>(), QList<qint64>{8589934855});
+        // The system's default microphone reads as no id.
+        QCOMPARE(read("inputDeviceId").toString(), QString());
     }
 };
 

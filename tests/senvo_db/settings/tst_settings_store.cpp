@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace senvo;
@@ -76,9 +77,28 @@ private slots:
         QTRY_COMPARE(bloc.appSettings.value()->themeMode, AppThemeMode::dark);
         QVERIFY(bloc.appSettings.value()->hotkeys.empty());
         QVERIFY(uncaught.isEmpty());
-        // The QML face follows the subject.
-        QCOMPARE(bloc.appSettingsObservable()->value().value<AppSettings>().themeMode,
-                 AppThemeMode::dark);
+        // The views' property follows the subject.
+        QCOMPARE(bloc.property("appSettings").value<AppSettings>().themeMode, AppThemeMode::dark);
+    }
+
+    void changesFromTheViewsArePublishedAndStored() {
+        larko::PreferencesKeyValueStore store(QStringLiteral("senvo_app_settings_v1"));
+        AppSettingsBloc bloc(store);
+        QSignalSpy changed(&bloc, &AppSettingsBloc::appSettingsChanged);
+        auto floating = bloc.setFloating(true);
+        auto device = bloc.setInputDeviceId(QStringLiteral("usb-mic"));
+        auto hotkey = bloc.setHotkeys({8589934848, 107});
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(bloc.currentAppSettings().inputDeviceId, std::optional<QString>("usb-mic"));
+        QTRY_VERIFY(
+            QSettings().value(settingsKey).toString().contains(R"("hotkeys":[8589934848,107])"));
+        const QString stored = QSettings().value(settingsKey).toString();
+        QVERIFY2(stored.contains(R"("floating":true)"), qPrintable(stored));
+        QVERIFY2(stored.contains(R"("input_device_id":"usb-mic")"), qPrintable(stored));
+        // An empty id chooses the system's default microphone again.
+        auto reset = bloc.setInputDeviceId(QString());
+        QCOMPARE(bloc.currentAppSettings().inputDeviceId, std::nullopt);
+        QVERIFY(uncaught.isEmpty());
     }
 
     void unreadableStoredTextKeepsDefaultsAndIsReported_data() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <qqmlintegration.h>
 
 #include <array>
 #include <optional>
@@ -9,7 +11,13 @@ namespace senvo {
 
 // Training status of a recording; stored by name. `cancelled` is never written by the client
 // but shown when read.
+namespace RecordingStatusNs {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(RecordingStatus)
 enum class RecordingStatus { waiting, submitted, cancelled };
+Q_ENUM_NS(RecordingStatus)
+} // namespace RecordingStatusNs
+using RecordingStatusNs::RecordingStatus;
 
 inline constexpr std::array<const char*, 3> recordingStatusNames{"waiting", "submitted",
                                                                  "cancelled"};

@@ -187,15 +187,12 @@ QString AppSettings::toString() const {
              larko::toText(inputDeviceId), larko::toText(acceptedAppTerms));
 }
 
-QVariantList AppSettings::hotkeyIds() const {
-    QVariantList ids;
+QList<qint64> AppSettings::hotkeyIds() const {
+    QList<qint64> ids;
+    ids.reserve(static_cast<qsizetype>(hotkeys.size()));
     for (const auto& key : hotkeys)
-        ids << QVariant::fromValue(static_cast<qint64>(key.keyId));
+        ids << key.keyId;
     return ids;
-}
-
-QVariant AppSettings::inputDeviceIdValue() const {
-    return inputDeviceId ? QVariant(*inputDeviceId) : QVariant::fromValue(nullptr);
 }
 
 } // namespace senvo

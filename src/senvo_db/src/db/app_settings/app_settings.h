@@ -5,9 +5,9 @@
 
 #include <QLocale>
 #include <QMetaType>
+#include <QObject>
 #include <QString>
-#include <QVariant>
-#include <QVariantList>
+#include <qqmlintegration.h>
 
 #include <nlohmann/json.hpp>
 
@@ -17,9 +17,31 @@
 
 namespace senvo {
 
+// Views name the values in QML as AppThemeMode.AppThemeMode.dark (Qt 6.4 scopes enums of a
+// namespace twice).
+namespace AppThemeModeNs {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(AppThemeMode)
 enum class AppThemeMode { system, light, dark };
+Q_ENUM_NS(AppThemeMode)
+} // namespace AppThemeModeNs
+using AppThemeModeNs::AppThemeMode;
+
+namespace AppLocaleNs {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(AppLocale)
 enum class AppLocale { system, en, de };
+Q_ENUM_NS(AppLocale)
+} // namespace AppLocaleNs
+using AppLocaleNs::AppLocale;
+
+namespace HomePageTypeNs {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(HomePageType)
 enum class HomePageType { expanded, small };
+Q_ENUM_NS(HomePageType)
+} // namespace HomePageTypeNs
+using HomePageTypeNs::HomePageType;
 
 QString name(AppThemeMode value);
 QString name(AppLocale value);
@@ -47,16 +69,19 @@ struct AppSettingsChanges {
 };
 
 // The user's settings, stored as one JSON text in the preference store. Views read the fields
-// through the properties (enums by their names).
+// through the properties; changes go through AppSettingsBloc.
 class AppSettings {
     Q_GADGET
-    Q_PROPERTY(QString themeMode READ themeModeName CONSTANT)
-    Q_PROPERTY(QString locale READ localeName CONSTANT)
-    Q_PROPERTY(QString homePageType READ homePageTypeName CONSTANT)
+    QML_VALUE_TYPE(appSettings)
+    Q_PROPERTY(senvo::AppThemeModeNs::AppThemeMode themeMode MEMBER themeMode CONSTANT)
+    Q_PROPERTY(senvo::AppLocaleNs::AppLocale locale MEMBER locale CONSTANT)
+    Q_PROPERTY(senvo::HomePageTypeNs::HomePageType homePageType MEMBER homePageType CONSTANT)
     Q_PROPERTY(bool floating MEMBER floating CONSTANT)
     Q_PROPERTY(bool translucent MEMBER translucent CONSTANT)
-    Q_PROPERTY(QVariantList hotkeys READ hotkeyIds CONSTANT)
-    Q_PROPERTY(QVariant inputDeviceId READ inputDeviceIdValue CONSTANT)
+    // The logical-key ids of the hotkey, in the order they were recorded.
+    Q_PROPERTY(QList<qint64> hotkeys READ hotkeyIds CONSTANT)
+    // Empty for the system's default microphone.
+    Q_PROPERTY(QString inputDeviceId READ inputDeviceIdText CONSTANT)
     Q_PROPERTY(bool acceptedAppTerms MEMBER acceptedAppTerms CONSTANT)
 
 public:
@@ -87,12 +112,10 @@ public:
     bool operator==(const AppSettings&) const = default;
     QString toString() const;
 
+    QList<qint64> hotkeyIds() const;
+
 private:
-    QString themeModeName() const { return name(themeMode); }
-    QString localeName() const { return name(locale); }
-    QString homePageTypeName() const { return name(homePageType); }
-    QVariantList hotkeyIds() const;
-    QVariant inputDeviceIdValue() const;
+    QString inputDeviceIdText() const { return inputDeviceId.value_or(QString()); }
 };
 
 } // namespace senvo

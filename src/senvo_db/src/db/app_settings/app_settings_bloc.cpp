@@ -1,6 +1,8 @@
 #include "app_settings_bloc.h"
 
 #include "larko_utils/async/detached.h"
+#include "larko_utils/async/qml_outcome.h"
+#include "larko_utils/data_subject/property_feed.h"
 
 #include <QPointer>
 
@@ -11,6 +13,7 @@ AppSettingsBloc::AppSettingsBloc(larko::KeyValueStore& settingsStore, QObject* p
     , appSettings(std::nullopt)
     , store_(settingsStore) {
     appSettings.add(AppSettings::defaults());
+    appSettingsFeed_ = larko::notifyOnEach(appSettings, this, &AppSettingsBloc::appSettingsChanged);
     larko::runDetached(load(), QStringLiteral("AppSettingsBloc.load"));
 }
 
@@ -42,6 +45,46 @@ AppSettingsBloc::updateAppSettingsBuilder(std::function<AppSettings(const AppSet
         co_return;
     auto task = updateAppSettings(update(*current));
     co_await std::move(task);
+}
+
+QCoro::QmlTask AppSettingsBloc::change(AppSettingsChanges changes) {
+    return larko::toQmlTask(
+        updateAppSettingsBuilder([changes = std::move(changes)](const AppSettings& current) {
+            return current.copyWith(changes);
+        }));
+}
+
+QCoro::QmlTask AppSettingsBloc::setThemeMode(AppThemeMode themeMode) {
+    return change({.themeMode = themeMode});
+}
+
+QCoro::QmlTask AppSettingsBloc::setHomePageType(HomePageType homePageType) {
+    return change({.homePageType = homePageType});
+}
+
+QCoro::QmlTask AppSettingsBloc::setFloating(bool floating) {
+    return change({.floating = floating});
+}
+
+QCoro::QmlTask AppSettingsBloc::setTranslucent(bool translucent) {
+    return change({.translucent = translucent});
+}
+
+QCoro::QmlTask AppSettingsBloc::setHotkeys(const QList<qint64>& keyIds) {
+    std::vector<LogicalKey> keys;
+    keys.reserve(static_cast<std::size_t>(keyIds.size()));
+    for (const qint64 id : keyIds)
+        keys.push_back(LogicalKey{id});
+    return change({.hotkeys = std::move(keys)});
+}
+
+QCoro::QmlTask AppSettingsBloc::setInputDeviceId(const QString& deviceId) {
+    return change({.inputDeviceId = larko::SelectedValue<std::optional<QString>>{
+                       deviceId.isEmpty() ? std::nullopt : std::optional<QString>(deviceId)}});
+}
+
+QCoro::QmlTask AppSettingsBloc::acceptAppTerms() {
+    return change({.acceptedAppTerms = true});
 }
 
 } // namespace senvo

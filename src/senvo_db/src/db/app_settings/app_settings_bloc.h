@@ -6,7 +6,9 @@
 #include "larko_utils/data_subject/data_subject.h"
 #include "larko_utils/store/key_value_store.h"
 
+#include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>
+#include <qqmlintegration.h>
 
 #include <functional>
 #include <optional>
@@ -19,7 +21,9 @@ namespace senvo {
 // uncaught-error handler.
 class AppSettingsBloc : public larko::BlocBase {
     Q_OBJECT
-    Q_PROPERTY(larko::ObservableValue* appSettings READ appSettingsObservable CONSTANT)
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by the app-wide root")
+    Q_PROPERTY(senvo::AppSettings appSettings READ currentAppSettings NOTIFY appSettingsChanged)
 
 public:
     static constexpr auto storeKey = "app_settings";
@@ -36,14 +40,32 @@ public:
     [[nodiscard]] QCoro::Task<>
     updateAppSettingsBuilder(std::function<AppSettings(const AppSettings&)> update);
 
-    larko::ObservableValue* appSettingsObservable() const { return appSettings.observable(); }
+    // The record in force (the defaults until the stored one is loaded).
+    AppSettings currentAppSettings() const {
+        return appSettings.value().value_or(AppSettings::defaults());
+    }
+
+    // One change each, from the settings screen; each resolves once the record is stored.
+    Q_INVOKABLE QCoro::QmlTask setThemeMode(senvo::AppThemeModeNs::AppThemeMode themeMode);
+    Q_INVOKABLE QCoro::QmlTask setHomePageType(senvo::HomePageTypeNs::HomePageType homePageType);
+    Q_INVOKABLE QCoro::QmlTask setFloating(bool floating);
+    Q_INVOKABLE QCoro::QmlTask setTranslucent(bool translucent);
+    Q_INVOKABLE QCoro::QmlTask setHotkeys(const QList<qint64>& keyIds);
+    // An empty id chooses the system's default microphone.
+    Q_INVOKABLE QCoro::QmlTask setInputDeviceId(const QString& deviceId);
+    Q_INVOKABLE QCoro::QmlTask acceptAppTerms();
+
+signals:
+    void appSettingsChanged();
 
 private:
     [[nodiscard]] QCoro::Task<> load();
+    QCoro::QmlTask change(AppSettingsChanges changes);
 
     larko::KeyValueStore& store_;
     bool updatedBeforeLoad_ = false;
     bool loaded_ = false;
+    larko::Subscription appSettingsFeed_;
 };
 
 } // namespace senvo

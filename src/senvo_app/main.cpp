@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
 
     // Outlive the running client, whose controllers use them.
     senvo::PlatformNativeTools native;
-    const auto windowUtils = senvo::PlatformNativeTools::createDesktopWindowUtils();
+    const auto windowUtils = senvo::PlatformNativeTools::createDesktopWindowUtils(window);
     std::optional<senvo::RunningClient> client;
     larko::runDetached(
         [](QQuickWindow& w, senvo::AppPlatform platform,

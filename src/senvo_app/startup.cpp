@@ -13,7 +13,6 @@
 #include "senvo_native_tools/native/platform_native_tools.h"
 
 #include <QCoro/QCoroQml>
-#include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
 
 #include <QGuiApplication>
@@ -21,10 +20,6 @@
 #include <QQuickWindow>
 
 namespace senvo {
-
-namespace {
-constexpr std::chrono::milliseconds windowActivationTimeout{1000};
-} // namespace
 
 void prepareProcess() {
     QGuiApplication::setOrganizationName(QStringLiteral("Senvo"));
@@ -57,13 +52,8 @@ AppPlatform desktopPlatform(DesktopWindowUtils& window, PlatformNativeTools& nat
 QCoro::Task<RunningClient> startClient(QQuickWindow& window, AppPlatform platform) {
     RunningClient client;
     DesktopWindowUtils& windowUtils = platform.window;
-    // The window operations act on the active window: give the new window the focus first, and
-    // go on without it after a short while (the user may have moved on to another application).
-    if (!window.isActive()) {
-        window.requestActivate();
-        auto activated = qCoro(&window, &QWindow::activeChanged, windowActivationTimeout);
-        co_await activated;
-    }
+    // The window operations act on the client's window whether or not it has the focus: the
+    // user may well be in another application already.
     windowUtils.initialize();
 
     client.network = std::make_unique<QNetworkAccessManager>();

@@ -47,7 +47,7 @@ AppPlatform desktopPlatform(DesktopWindowUtils& window, PlatformNativeTools& nat
 
 // The client's start-up after the window exists, each step awaiting the previous one: window
 // preparation, update checker, the app-wide root, crash reporting, then the view tree inside
-// the window.
+// the window. The platform's window operations are those built on `window`.
 [[nodiscard]] QCoro::Task<RunningClient> startClient(QQuickWindow& window, AppPlatform platform);
 
 } // namespace senvo

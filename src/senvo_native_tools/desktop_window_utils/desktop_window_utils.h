@@ -4,8 +4,9 @@
 
 namespace senvo {
 
-// Operations on the client's own window. None of them fails towards its caller: when they
-// cannot act (no active window, nothing to set on this platform) they write a log line.
+// Operations on the client's own window, whether or not it has the focus. None of them fails
+// towards its caller: when they cannot act (the window does not exist, nothing to set on this
+// platform) they write a log line.
 class DesktopWindowUtils {
 public:
     virtual ~DesktopWindowUtils() = default;

@@ -4,32 +4,31 @@
 
 #include "larko_utils/log/log.h"
 
-#include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
 namespace senvo {
 
-namespace {
+QtDesktopWindowUtils::QtDesktopWindowUtils(QPointer<QWindow> window)
+    : window_(std::move(window)) {}
 
-// The window operations act on, or nullptr after logging why there is none.
-QWindow* activeWindow(const char* missingLine) {
-    if (auto* window = QGuiApplication::focusWindow())
-        return window;
+QWindow* QtDesktopWindowUtils::existingWindow(const char* missingLine) const {
+    // A closed window has lost its native window; acting on it (showMinimized above all) would
+    // bring it back.
+    if (window_ && window_->handle())
+        return window_;
     larko::logLine(QStringLiteral("No active window found."));
     larko::logLine(QString::fromLatin1(missingLine));
     return nullptr;
 }
 
-} // namespace
-
 void QtDesktopWindowUtils::initialize() {
-    if (auto* window = activeWindow("No active window found to initialize."))
+    if (auto* window = existingWindow("No active window found to initialize."))
         window->setFlag(Qt::FramelessWindowHint, true);
 }
 
 void QtDesktopWindowUtils::resize(double width, double height) {
-    auto* window = activeWindow("No active window found to resize.");
+    auto* window = existingWindow("No active window found to resize.");
     if (!window)
         return;
     const double pixelRatio = window->devicePixelRatio();
@@ -47,14 +46,14 @@ void QtDesktopWindowUtils::resize(double width, double height) {
 void QtDesktopWindowUtils::setWindowFloating(bool on) {
     larko::logLine(QStringLiteral("Set Floating: ") +
                    (on ? QStringLiteral("true") : QStringLiteral("false")));
-    if (auto* window = activeWindow("No active window found to set floating state.")) {
+    if (auto* window = existingWindow("No active window found to set floating state.")) {
         window->setFlag(Qt::WindowStaysOnTopHint, on);
         window->setFlag(Qt::WindowStaysOnBottomHint, false);
     }
 }
 
 void QtDesktopWindowUtils::setBrightness(larko::Brightness brightness) {
-    if (!activeWindow("No active window found to set brightness."))
+    if (!existingWindow("No active window found to set brightness."))
         return;
     larko::logLine(
         QStringLiteral("The window frame brightness is the window manager's on this platform: ") +
@@ -62,18 +61,18 @@ void QtDesktopWindowUtils::setBrightness(larko::Brightness brightness) {
 }
 
 void QtDesktopWindowUtils::enableWindowDrag() {
-    auto* window = activeWindow("No active window found to drag.");
+    auto* window = existingWindow("No active window found to drag.");
     if (window && !window->startSystemMove())
         larko::logLine(QStringLiteral("The window manager cannot move the window."));
 }
 
 void QtDesktopWindowUtils::minimize() {
-    if (auto* window = activeWindow("No active window found to minimize."))
+    if (auto* window = existingWindow("No active window found to minimize."))
         window->showMinimized();
 }
 
 void QtDesktopWindowUtils::close() {
-    if (auto* window = activeWindow("No active window found to close."))
+    if (auto* window = existingWindow("No active window found to close."))
         window->close();
 }
 

@@ -67,11 +67,11 @@ PlatformNativeTools::PlatformNativeTools()
 
 PlatformNativeTools::~PlatformNativeTools() = default;
 
-std::unique_ptr<DesktopWindowUtils> PlatformNativeTools::createDesktopWindowUtils() {
+std::unique_ptr<DesktopWindowUtils> PlatformNativeTools::createDesktopWindowUtils(QWindow* window) {
 #ifdef _WIN32
-    return std::make_unique<Win32DesktopWindowUtils>();
+    return std::make_unique<Win32DesktopWindowUtils>(window);
 #else
-    return std::make_unique<QtDesktopWindowUtils>();
+    return std::make_unique<QtDesktopWindowUtils>(window);
 #endif
 }
 

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QWindow;
+
 namespace senvo {
 
 // The native side of this platform, built once by the app's composition root: the backends
@@ -20,8 +22,9 @@ public:
 
     SenvoNativeTools& tools() { return tools_; }
 
-    // Window operations are stateless; callers take a fresh instance per call.
-    static std::unique_ptr<DesktopWindowUtils> createDesktopWindowUtils();
+    // The window operations on `window`, the client's top-level window, whether or not it has
+    // the focus. Once the window is gone they only log.
+    static std::unique_ptr<DesktopWindowUtils> createDesktopWindowUtils(QWindow* window);
 
 private:
     std::unique_ptr<TextPaster> paster_;

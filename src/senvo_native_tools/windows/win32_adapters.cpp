@@ -1,7 +1,6 @@
 #include "win32_adapters.h"
 
 #include "win32_text_paster.h"
-#include "win32_window_operations.h"
 
 #include "larko_utils/log/log.h"
 
@@ -15,10 +14,6 @@ namespace {
 
 void logStd(const std::string& line) {
     larko::logLine(QString::fromStdString(line));
-}
-
-win32::WindowOperations operations() {
-    return win32::WindowOperations(logStd);
 }
 
 } // namespace
@@ -52,26 +47,34 @@ QCoro::Task<bool> Win32TextPasterAdapter::paste(const QString& requested) {
         [text] { return win32::pasteText(text, win32::PasteTiming{}, logStd); });
 }
 
+Win32DesktopWindowUtils::Win32DesktopWindowUtils(QPointer<QWindow> window)
+    : operations_(
+          [window = std::move(window)]() -> HWND {
+              // winId() would create a native window for a closed one: only an existing one.
+              return window && window->handle() ? reinterpret_cast<HWND>(window->winId()) : nullptr;
+          },
+          logStd) {}
+
 void Win32DesktopWindowUtils::initialize() {
-    operations().initialize();
+    operations_.initialize();
 }
 void Win32DesktopWindowUtils::resize(double width, double height) {
-    operations().resize(width, height);
+    operations_.resize(width, height);
 }
 void Win32DesktopWindowUtils::setWindowFloating(bool on) {
-    operations().setWindowFloating(on);
+    operations_.setWindowFloating(on);
 }
 void Win32DesktopWindowUtils::setBrightness(larko::Brightness brightness) {
-    operations().setBrightness(brightness == larko::Brightness::dark);
+    operations_.setBrightness(brightness == larko::Brightness::dark);
 }
 void Win32DesktopWindowUtils::enableWindowDrag() {
-    operations().enableWindowDrag();
+    operations_.enableWindowDrag();
 }
 void Win32DesktopWindowUtils::minimize() {
-    operations().minimize();
+    operations_.minimize();
 }
 void Win32DesktopWindowUtils::close() {
-    operations().close();
+    operations_.close();
 }
 
 } // namespace senvo

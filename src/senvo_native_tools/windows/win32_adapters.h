@@ -4,8 +4,11 @@
 #include "native/native_backends.h"
 #include "native/one_at_a_time.h"
 #include "win32_keyboard_hook.h"
+#include "win32_window_operations.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 
 namespace senvo {
 
@@ -31,8 +34,12 @@ private:
     OneAtATime turns_;
 };
 
+// The window operations on the client's top-level window, through its native handle, looked up
+// at each call; until the native window exists and once it is gone they only log.
 class Win32DesktopWindowUtils final : public DesktopWindowUtils {
 public:
+    explicit Win32DesktopWindowUtils(QPointer<QWindow> window);
+
     void initialize() override;
     void resize(double width, double height) override;
     void setWindowFloating(bool on) override;
@@ -40,6 +47,9 @@ public:
     void enableWindowDrag() override;
     void minimize() override;
     void close() override;
+
+private:
+    win32::WindowOperations operations_;
 };
 
 } // namespace senvo

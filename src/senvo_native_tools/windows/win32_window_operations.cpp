@@ -2,9 +2,7 @@
 
 #include "desktop_window_utils/scale_ratio.h"
 
-// windows.h goes first: the other Win32 headers rely on its definitions.
-#include <windows.h>
-
+// After windows.h, which the operations header brings: dwmapi.h relies on its definitions.
 #include <dwmapi.h>
 
 #include <cstdio>
@@ -15,15 +13,6 @@ namespace {
 
 // Missing from the mingw-w64 headers.
 constexpr DWORD immersiveDarkModeAttribute = 20;
-
-HWND activeWindow(const LogLine& log, const char* missingLine) {
-    HWND window = GetActiveWindow();
-    if (!window) {
-        log("No active window found.");
-        log(missingLine);
-    }
-    return window;
-}
 
 // GetDpiForWindow exists from Windows 10 1607 on: look it up instead of failing to start.
 UINT dpiForWindow(HWND window) {
@@ -44,6 +33,16 @@ UINT deviceContextDpi(HWND window) {
 
 } // namespace
 
+HWND WindowOperations::existingWindow(const char* missingLine) const {
+    HWND window = window_ ? window_() : nullptr;
+    // A destroyed window's handle may linger with whoever handed it out.
+    if (window && IsWindow(window))
+        return window;
+    log_("No active window found.");
+    log_(missingLine);
+    return nullptr;
+}
+
 std::string darkModeFailureLine(long hresult) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "%lx",
@@ -52,7 +51,7 @@ std::string darkModeFailureLine(long hresult) {
 }
 
 void WindowOperations::initialize() const {
-    HWND window = activeWindow(log_, "No active window found to initialize.");
+    HWND window = existingWindow("No active window found to initialize.");
     if (!window)
         return;
     const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
@@ -62,7 +61,7 @@ void WindowOperations::initialize() const {
 }
 
 void WindowOperations::resize(double width, double height) const {
-    HWND window = activeWindow(log_, "No active window found to resize.");
+    HWND window = existingWindow("No active window found to resize.");
     if (!window)
         return;
     const double ratio =
@@ -75,7 +74,7 @@ void WindowOperations::resize(double width, double height) const {
 
 void WindowOperations::setWindowFloating(bool on) const {
     log_(std::string("Set Floating: ") + (on ? "true" : "false"));
-    HWND window = activeWindow(log_, "No active window found to set floating state.");
+    HWND window = existingWindow("No active window found to set floating state.");
     if (!window)
         return;
     LONG_PTR style = GetWindowLongPtrW(window, GWL_EXSTYLE);
@@ -85,7 +84,7 @@ void WindowOperations::setWindowFloating(bool on) const {
 }
 
 void WindowOperations::setBrightness(bool dark) const {
-    HWND window = activeWindow(log_, "No active window found to set brightness.");
+    HWND window = existingWindow("No active window found to set brightness.");
     if (!window)
         return;
     const BOOL value = dark ? TRUE : FALSE;
@@ -99,7 +98,7 @@ void WindowOperations::setBrightness(bool dark) const {
 }
 
 void WindowOperations::enableWindowDrag() const {
-    HWND window = activeWindow(log_, "No active window found to drag.");
+    HWND window = existingWindow("No active window found to drag.");
     if (!window)
         return;
     ReleaseCapture();
@@ -107,12 +106,12 @@ void WindowOperations::enableWindowDrag() const {
 }
 
 void WindowOperations::minimize() const {
-    if (HWND window = activeWindow(log_, "No active window found to minimize."))
+    if (HWND window = existingWindow("No active window found to minimize."))
         ShowWindow(window, SW_MINIMIZE);
 }
 
 void WindowOperations::close() const {
-    if (HWND window = activeWindow(log_, "No active window found to close."))
+    if (HWND window = existingWindow("No active window found to close."))
         PostMessageW(window, WM_CLOSE, 0, 0);
 }
 

@@ -1,19 +1,26 @@
 #pragma once
 
+#include <windows.h>
+
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace senvo::win32 {
 
 using LogLine = std::function<void(const std::string&)>;
+// Answers the client's window at the moment of a call; null while there is none.
+using WindowProvider = std::function<HWND()>;
 
-// The window operations on the calling thread's active window through user32, gdi32 and
-// dwmapi. None fails towards its caller: without an active window, or when a call fails, they
-// write a log line and return.
+// The window operations through user32, gdi32 and dwmapi on the client's own window, whether or
+// not it is the active or foreground window: a dictation client is used while another
+// application has the focus. None fails towards its caller: without the window (none yet, or
+// destroyed), or when a call fails, they write a log line and return.
 class WindowOperations {
 public:
-    explicit WindowOperations(LogLine log)
-        : log_(std::move(log)) {}
+    WindowOperations(WindowProvider window, LogLine log)
+        : window_(std::move(window))
+        , log_(std::move(log)) {}
 
     void initialize() const;
     void resize(double width, double height) const;
@@ -24,6 +31,10 @@ public:
     void close() const;
 
 private:
+    // The window to act on, or null after logging why there is none.
+    HWND existingWindow(const char* missingLine) const;
+
+    WindowProvider window_;
     LogLine log_;
 };
 

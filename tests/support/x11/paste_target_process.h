@@ -41,6 +41,8 @@ public:
     void start() { process_.start(QStringLiteral(PASTE_TARGET), {}); }
     // True once the window is shown and focused.
     bool isFocused() const { return window_ != 0; }
+    // The target's X window (0 until it is shown).
+    Window window() const { return window_; }
     // Gives the focus back to the target (after another window took it).
     void focus() {
         XSetInputFocus(display_, window_, RevertToParent, CurrentTime);

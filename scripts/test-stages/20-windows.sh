@@ -20,7 +20,7 @@ x86_64-w64-mingw32-g++-posix -fsyntax-only -std=c++20 -Wall -Wextra -Wshadow -We
   -isystem /usr/include/qcoro6 -isystem /usr/include/qcoro6/qcoro -isystem /usr/include/qcoro6/QCoro \
   -Isrc -Isrc/senvo_native_tools -Isrc/senvo_app \
   src/senvo_native_tools/windows/win32_adapters.cpp src/senvo_native_tools/native/platform_native_tools.cpp \
-  src/senvo_app/utils/key_event_mapping.cpp
+  src/senvo_app/utils/key_event_mapping.cpp src/senvo_app/utils/window_key_events.cpp
 export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 scripts/testenv/run-with.sh --display -- bash -c '
   wineboot --init >/dev/null 2>&1

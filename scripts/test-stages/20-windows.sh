@@ -10,15 +10,17 @@ cmake -S tests/senvo_native_tools/windows -B "$build" -G Ninja \
 cmake --build "$build" -j2
 
 # There is no Windows build of Qt here: type-check the Qt adapters of the Win32 backends against
-# Qt's own headers, so that they cannot rot unseen.
+# Qt's own headers, so that they cannot rot unseen. The window's key table checks its virtual-key
+# codes against the Windows headers at compile time.
 qt=/usr/include/x86_64-linux-gnu/qt6
 x86_64-w64-mingw32-g++-posix -fsyntax-only -std=c++20 -Wall -Wextra -Wshadow -Werror \
   -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX \
   -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtGui" -isystem "$qt/QtQml" \
   -isystem "$qt/QtQmlIntegration" -isystem "$qt/QtConcurrent" \
   -isystem /usr/include/qcoro6 -isystem /usr/include/qcoro6/qcoro -isystem /usr/include/qcoro6/QCoro \
-  -Isrc -Isrc/senvo_native_tools \
-  src/senvo_native_tools/windows/win32_adapters.cpp src/senvo_native_tools/native/platform_native_tools.cpp
+  -Isrc -Isrc/senvo_native_tools -Isrc/senvo_app \
+  src/senvo_native_tools/windows/win32_adapters.cpp src/senvo_native_tools/native/platform_native_tools.cpp \
+  src/senvo_app/utils/key_event_mapping.cpp src/senvo_app/utils/window_key_events.cpp
 export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 scripts/testenv/run-with.sh --display -- bash -c '
   wineboot --init >/dev/null 2>&1

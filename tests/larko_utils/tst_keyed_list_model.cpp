@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace larko;
 
 namespace {
@@ -149,9 +151,14 @@ private slots:
                                << QStringList{"removed 2-2", "removed 0-0", "inserted 0-0",
                                               "inserted 3-3", "changed 1-1"}
                                << "";
-        QTest::newRow("repeated key: the first one counts")
+        QTest::newRow("repeated key is a row of its own")
             << "a"
-            << "b a b=5" << QStringList{"inserted 0-0"} << "b a";
+            << "b a b=5" << QStringList{"inserted 0-0", "inserted 2-2"} << "";
+        QTest::newRow("repeated key, both still wanted once")
+            << "x a a"
+            << "a z" << QStringList{"removed 0-1", "inserted 1-1"} << "";
+        QTest::newRow("repeated key goes") << "a b a"
+                                           << "b a" << QStringList{"removed 0-0"} << "";
     }
     void appliesListsAsRowChanges() {
         QFETCH(QString, before);
@@ -174,8 +181,11 @@ private slots:
         QCOMPARE(model.count(), static_cast<int>(items(expected).size()));
         QCOMPARE(counts.count(), model.count() == static_cast<int>(items(before).size()) ? 0 : 1);
         for (int row = 0; row < model.count(); ++row) {
-            QCOMPARE(model.rows.indexOf(model.rows.at(row).key), row);
-            QCOMPARE(model.get(row).value(QStringLiteral("key")), model.rows.at(row).key);
+            const QString key = model.rows.at(row).key;
+            const auto first = std::find_if(model.rows.rows().begin(), model.rows.rows().end(),
+                                            [&](const Item& i) { return i.key == key; });
+            QCOMPARE(model.rows.indexOf(key), first - model.rows.rows().begin());
+            QCOMPARE(model.get(row).value(QStringLiteral("key")), key);
         }
         QCOMPARE(model.rows.indexOf(QStringLiteral("gone")), -1);
     }
@@ -208,8 +218,8 @@ private slots:
         QVERIFY(model.get(-1).isEmpty());
     }
 
-    // Shuffled, thinned and grown lists: the rows end as the list, through consistent signals
-    // (the tester checks each one), without a reset.
+    // Shuffled, thinned and grown lists, some with a repeated key: the rows end as the list,
+    // through consistent signals (the tester checks each one), without a reset.
     void randomListsEndAsGiven_data() {
         QTest::addColumn<quint32>("seed");
         for (quint32 seed : {1u, 2u, 3u, 4u, 5u})
@@ -227,6 +237,9 @@ private slots:
             for (int key = 0; key < 200; ++key)
                 if (random.bounded(3) != 0)
                     next.push_back({QString::number(key), random.bounded(3), {}});
+            // Now and then a repeated key.
+            if (random.bounded(4) == 0 && !next.empty())
+                next.push_back(next[random.bounded(static_cast<quint32>(next.size()))]);
             // Move a few rows elsewhere.
             for (int swaps = random.bounded(4); swaps > 0 && next.size() > 1; --swaps)
                 std::swap(next[random.bounded(static_cast<quint32>(next.size()))],

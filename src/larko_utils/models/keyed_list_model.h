@@ -55,12 +55,13 @@ private:
     const detail::KeyedRowsBase* rows_ = nullptr;
 };
 
-// The rows of a KeyedListModel, identified by a key (unique within a list). `apply` compares a
-// new list with the current rows by key in linear time (hashing the keys): rows whose key is
-// gone are removed, one removal per contiguous run; new keys are inserted, one insertion per
-// contiguous run; a row whose key stayed but whose value changed gets `dataChanged`. Rows that
-// changed places are removed and inserted again, as few as possible (the longest run of rows
-// that kept their order stays).
+// The rows of a KeyedListModel, identified by a key. `apply` turns the current rows into a new
+// list: the rows that kept their place at the front and at the end are only compared; in the
+// part between, keys are hashed (linear time) and rows whose key is gone are removed, one removal
+// per contiguous run, new keys are inserted, one insertion per contiguous run, and rows that
+// changed places are removed and inserted again, as few as possible (the longest run of rows in
+// their old order stays). A row whose key stayed but whose value changed gets `dataChanged`.
+// Keys are meant to be unique; a repeated key shows as a further row of its own.
 template <typename Row, typename Key, typename Hash = std::hash<Key>>
 class KeyedRows final : public detail::KeyedRowsBase {
 public:
@@ -83,59 +84,122 @@ public:
     int size() const override { return static_cast<int>(rows_.size()); }
     const std::vector<Row>& rows() const { return rows_; }
     const Row& at(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
-    bool contains(int row) const { return row >= 0 && row < size(); }
-    // The row of this key, or -1. Inside the signals of an `apply` it may already answer for
-    // the finished list.
+    // The first row with this key, or -1. The lookup table is built on the first call after a
+    // change, so it is also right inside the signals of an `apply`.
     int indexOf(const Key& key) const {
+        if (!indexValid_) {
+            index_.clear();
+            index_.reserve(rows_.size());
+            for (std::size_t i = 0; i < rows_.size(); ++i)
+                index_.try_emplace(keyOf_(rows_[i]), static_cast<int>(i));
+            indexValid_ = true;
+        }
         const auto found = index_.find(key);
         return found == index_.end() ? -1 : found->second;
     }
 
-    // Makes the rows equal to `next`. A later row with a key seen earlier in `next` is dropped.
-    void apply(std::vector<Row> next) {
+    // Makes the rows equal to `next`, copying only the rows that are new or changed.
+    void apply(const std::vector<Row>& next) {
         const int countBefore = size();
-        Index nextIndex = indexOfUnique(next);
+        indexValid_ = false;
+        const std::size_t oldSize = rows_.size();
+        const std::size_t newSize = next.size();
+        std::vector<Change> changes;
 
-        // Where each current row goes, -1 when its key is gone.
-        std::vector<int> target(rows_.size());
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            const auto found = nextIndex.find(keyOf_(rows_[i]));
-            target[i] = found == nextIndex.end() ? -1 : found->second;
-        }
-        const std::vector<bool> keep = rowsThatKeepTheirOrder(target);
+        std::size_t prefix = 0;
+        for (bool changed = false;
+             prefix < oldSize && prefix < newSize && sameKey(rows_[prefix], next[prefix], changed);
+             ++prefix)
+            if (changed)
+                update(prefix, next[prefix], changes);
+        std::vector<std::size_t> changedAtEnd; // counted from the end
+        std::size_t suffix = 0;
+        for (bool changed = false;
+             suffix < oldSize - prefix && suffix < newSize - prefix &&
+             sameKey(rows_[oldSize - 1 - suffix], next[newSize - 1 - suffix], changed);
+             ++suffix)
+            if (changed)
+                changedAtEnd.push_back(suffix);
 
-        removeRows(keep);
-        std::vector<int> keptTargets;
-        for (std::size_t i = 0; i < target.size(); ++i)
-            if (keep[i])
-                keptTargets.push_back(target[i]);
-        const auto changes = insertRowsAndUpdate(next, keptTargets);
-        index_ = std::move(nextIndex);
+        replaceMiddle(next, prefix, oldSize - suffix - prefix, newSize - suffix - prefix, changes);
+        for (auto k = changedAtEnd.rbegin(); k != changedAtEnd.rend(); ++k)
+            update(newSize - 1 - *k, next[newSize - 1 - *k], changes);
+
         announceChanges(changes);
         if (size() != countBefore)
             emit model_.countChanged();
     }
 
 private:
-    using Index = std::unordered_map<Key, int, Hash>;
     struct Change {
         int row;
         QList<int> roles;
     };
 
-    Index indexOfUnique(std::vector<Row>& next) const {
-        Index index;
-        index.reserve(next.size());
-        std::size_t write = 0;
-        for (std::size_t read = 0; read < next.size(); ++read) {
-            if (!index.try_emplace(keyOf_(next[read]), static_cast<int>(write)).second)
-                continue;
-            if (write != read)
-                next[write] = std::move(next[read]);
-            ++write;
+    bool sameKey(const Row& current, const Row& incoming, bool& changed) const {
+        changed = false;
+        if (current == incoming)
+            return true;
+        changed = keyOf_(current) == keyOf_(incoming);
+        return changed;
+    }
+
+    void update(std::size_t row, const Row& incoming, std::vector<Change>& changes) {
+        Row& current = rows_[row];
+        QList<int> roles;
+        if (changedRoles_)
+            roles = changedRoles_(current, incoming);
+        if (!changedRoles_ || !roles.isEmpty())
+            changes.push_back({static_cast<int>(row), std::move(roles)});
+        current = incoming;
+    }
+
+    // Rows [offset, offset + oldCount) become next[offset, offset + newCount).
+    void replaceMiddle(const std::vector<Row>& next, std::size_t offset, std::size_t oldCount,
+                       std::size_t newCount, std::vector<Change>& changes) {
+        if (oldCount == 0 && newCount == 0)
+            return;
+        // Where each current row goes (relative to offset), -1 when its key is gone.
+        std::vector<int> target(oldCount, -1);
+        if (oldCount > 0 && newCount > 0) {
+            std::unordered_map<Key, int, Hash> nextIndex;
+            nextIndex.reserve(newCount);
+            for (std::size_t i = 0; i < newCount; ++i)
+                nextIndex.try_emplace(keyOf_(next[offset + i]), static_cast<int>(i));
+            for (std::size_t i = 0; i < oldCount; ++i) {
+                const auto found = nextIndex.find(keyOf_(rows_[offset + i]));
+                if (found != nextIndex.end())
+                    target[i] = found->second;
+            }
         }
-        next.erase(next.begin() + static_cast<std::ptrdiff_t>(write), next.end());
-        return index;
+        const std::vector<bool> keep = rowsThatKeepTheirOrder(target);
+        removeRows(keep, offset);
+
+        std::vector<int> keptTargets;
+        for (std::size_t i = 0; i < oldCount; ++i)
+            if (keep[i])
+                keptTargets.push_back(target[i]);
+        // Front to back: once a position is handled, the rows up to it equal `next`.
+        std::size_t kept = 0;
+        int position = 0;
+        const int total = static_cast<int>(newCount);
+        while (position < total) {
+            const std::size_t row = offset + static_cast<std::size_t>(position);
+            if (kept < keptTargets.size() && keptTargets[kept] == position) {
+                if (!(rows_[row] == next[row]))
+                    update(row, next[row], changes);
+                ++kept;
+                ++position;
+                continue;
+            }
+            const int end = kept < keptTargets.size() ? keptTargets[kept] : total;
+            const int first = static_cast<int>(row);
+            model_.beginInsertRows({}, first, first + end - position - 1);
+            rows_.insert(rows_.begin() + first, next.begin() + first,
+                         next.begin() + first + (end - position));
+            model_.endInsertRows();
+            position = end;
+        }
     }
 
     // The surviving rows whose targets rise, as many as possible; the others move.
@@ -146,7 +210,7 @@ private:
         for (std::size_t i = 0; i < target.size(); ++i) {
             if (target[i] < 0)
                 continue;
-            if (!survivors.empty() && target[survivors.back()] > target[i])
+            if (!survivors.empty() && target[survivors.back()] >= target[i])
                 rising = false;
             survivors.push_back(i);
         }
@@ -155,7 +219,7 @@ private:
                 keep[i] = true;
             return keep;
         }
-        // Longest rising subsequence of the survivors' targets (patience sorting).
+        // Longest strictly rising subsequence of the survivors' targets (patience sorting).
         std::vector<std::size_t> tails; // position in survivors of the smallest tail per length
         std::vector<std::ptrdiff_t> previous(survivors.size(), -1);
         for (std::size_t s = 0; s < survivors.size(); ++s) {
@@ -177,7 +241,7 @@ private:
     }
 
     // Back to front, so the rows of a run are where the view expects them.
-    void removeRows(const std::vector<bool>& keep) {
+    void removeRows(const std::vector<bool>& keep, std::size_t offset) {
         int last = static_cast<int>(keep.size()) - 1;
         while (last >= 0) {
             if (keep[static_cast<std::size_t>(last)]) {
@@ -187,44 +251,12 @@ private:
             int first = last;
             while (first > 0 && !keep[static_cast<std::size_t>(first - 1)])
                 --first;
-            model_.beginRemoveRows({}, first, last);
-            rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+            const int base = static_cast<int>(offset);
+            model_.beginRemoveRows({}, base + first, base + last);
+            rows_.erase(rows_.begin() + base + first, rows_.begin() + base + last + 1);
             model_.endRemoveRows();
             last = first - 1;
         }
-    }
-
-    // Front to back: once position p is handled, rows 0..p equal next[0..p].
-    std::vector<Change> insertRowsAndUpdate(std::vector<Row>& next,
-                                            const std::vector<int>& keptTargets) {
-        std::vector<Change> changes;
-        std::size_t kept = 0;
-        int position = 0;
-        const int total = static_cast<int>(next.size());
-        while (position < total) {
-            if (kept < keptTargets.size() && keptTargets[kept] == position) {
-                auto& row = rows_[static_cast<std::size_t>(position)];
-                auto& incoming = next[static_cast<std::size_t>(position)];
-                if (!(row == incoming)) {
-                    QList<int> roles;
-                    if (changedRoles_)
-                        roles = changedRoles_(row, incoming);
-                    if (!changedRoles_ || !roles.isEmpty())
-                        changes.push_back({position, std::move(roles)});
-                    row = std::move(incoming);
-                }
-                ++kept;
-                ++position;
-                continue;
-            }
-            const int end = kept < keptTargets.size() ? keptTargets[kept] : total;
-            model_.beginInsertRows({}, position, end - 1);
-            rows_.insert(rows_.begin() + position, std::make_move_iterator(next.begin() + position),
-                         std::make_move_iterator(next.begin() + end));
-            model_.endInsertRows();
-            position = end;
-        }
-        return changes;
     }
 
     // Neighbouring rows that changed in the same roles go as one range.
@@ -245,7 +277,8 @@ private:
     KeyOf keyOf_;
     ChangedRoles changedRoles_;
     std::vector<Row> rows_;
-    Index index_;
+    mutable std::unordered_map<Key, int, Hash> index_;
+    mutable bool indexValid_ = false;
 };
 
 } // namespace larko

@@ -38,11 +38,12 @@ public:
         ExtensionRole,     // the audio file's extension ("flac")
     };
 
-    // The training status, with the values of RecordingStatus (QML: RecordingsModel.Submitted).
+    // The training status, with the values of RecordingStatus. QML writes it scoped
+    // (RecordingsModel.Status.submitted): Qt 6.4 resolves lower-case values only that way.
     enum class Status {
-        Waiting = static_cast<int>(RecordingStatus::waiting),
-        Submitted = static_cast<int>(RecordingStatus::submitted),
-        Cancelled = static_cast<int>(RecordingStatus::cancelled),
+        waiting = static_cast<int>(RecordingStatus::waiting),
+        submitted = static_cast<int>(RecordingStatus::submitted),
+        cancelled = static_cast<int>(RecordingStatus::cancelled),
     };
     Q_ENUM(Status)
 

@@ -90,7 +90,7 @@ Instantiator {
         required property date updatedAt
         required property string fileType
         required property string extension
-        readonly property bool submitted: status === RecordingsModel.Submitted
+        readonly property bool submitted: status === RecordingsModel.Status.submitted
         readonly property bool hasEdit: editedText !== null
     }
 }

@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(row.value("generatedText"), QVariant("erkannt"));
         QCOMPARE(row.value("editedText"), expectedEdit);
         QCOMPARE(row.value("editedText").isNull(), !editedText.has_value());
-        QCOMPARE(row.value("status").toInt(), static_cast<int>(RecordingsModel::Status::Submitted));
+        QCOMPARE(row.value("status").toInt(), static_cast<int>(RecordingsModel::Status::submitted));
         QCOMPARE(row.value("modelName"), QVariant("medical"));
         QCOMPARE(row.value("durationMs"), QVariant(qint64(1234)));
         QCOMPARE(row.value("createdAt"), QVariant(QDateTime::fromSecsSinceEpoch(1'700'000'000)));

@@ -1,10 +1,12 @@
 // With 10,000 rows in `recordings`: how long a committed insert takes to reach a listener of the
-// watched list, beside the same query run by the sqlite3 command-line tool on the same file, and
-// how many inserts per second the worker sustains. Compare the rows of one run with each other;
-// the absolute times depend on the machine.
+// watched list, and to come out of the history's list model as one inserted row, beside the same
+// query run by the sqlite3 command-line tool on the same file, and how many inserts per second
+// the worker sustains. Compare the rows of one run with each other; the absolute times depend on
+// the machine.
 #include "db/app/app_database.h"
 #include "db/app/app_sessions_dao.h"
 #include "db/app/recordings_dao.h"
+#include "models/recordings_model.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -92,6 +94,46 @@ void BM_InsertToWatchedListEmits(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(lastSize);
 }
 
+void BM_InsertToModelRowInserted(benchmark::State& state) {
+    Fixture f;
+    auto& dao = f.db.recordingsDao();
+    RecordingsModel model(dao.streamRecordings());
+    QEventLoop loop;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &loop, &QEventLoop::quit);
+    loop.exec(); // the first result
+    for (auto _ : state) {
+        auto inserted = dao.insertRecording(f.entry());
+        loop.exec();
+        run(std::move(inserted));
+    }
+    state.counters["rows"] = model.count();
+}
+
+// The model's own share: one list with a new row at the end, then the list without it, applied
+// to 10,000 rows (per iteration both, so one apply is half the time).
+void BM_ModelAppliesOneNewRowAndItsRemoval(benchmark::State& state) {
+    Fixture f;
+    auto without = run(f.db.connection().read<std::vector<Recording>>([](SQLite::Database& raw) {
+        SQLite::Statement query(raw, std::string("SELECT ") + recordingColumns +
+                                         " FROM recordings ORDER BY created_at ASC");
+        std::vector<Recording> rows;
+        while (query.executeStep())
+            rows.push_back(readRecording(query));
+        return rows;
+    }));
+    auto with = without;
+    with.push_back(with.front());
+    with.back().id = RecordingId::generate();
+    larko::StreamController<std::vector<Recording>> source;
+    RecordingsModel model(source.stream());
+    source.add(without);
+    for (auto _ : state) {
+        source.add(with);
+        source.add(without);
+    }
+    state.counters["rows"] = model.count();
+}
+
 void BM_SameQueryBySqlite3Tool(benchmark::State& state) {
     Fixture f;
     f.db.connection().close();
@@ -123,6 +165,8 @@ void BM_InsertThroughput(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_InsertToWatchedListEmits)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_InsertToModelRowInserted)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ModelAppliesOneNewRowAndItsRemoval)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SameQueryBySqlite3Tool)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_InsertThroughput)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

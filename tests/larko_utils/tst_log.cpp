@@ -1,5 +1,6 @@
 #include "larko_utils/log/log.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -64,12 +65,14 @@ private slots:
     }
 
     void otherThreadsMayLog() {
-        QSignalSpy spy(&LogHistory::shared(), &LogHistory::linesChanged);
+        QCoreApplication::sendPostedEvents(); // announcements of the earlier tests
+        QSignalSpy spy(&LogHistory::shared(), &LogHistory::lineAppended);
         auto* thread = QThread::create([] { logLine(QStringLiteral("from worker")); });
         thread->start();
         QVERIFY(thread->wait(5000));
         delete thread;
-        QTRY_VERIFY(spy.count() >= 1);
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("from worker"));
         QCOMPARE(LogHistory::shared().lines().last(), QStringLiteral("from worker"));
     }
 };

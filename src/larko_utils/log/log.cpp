@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 namespace larko {
@@ -89,27 +90,48 @@ LogHistory* LogHistory::create(QQmlEngine*, QJSEngine*) {
     return history;
 }
 
+LogHistory::LogHistory(int capacity, QObject* parent)
+    : QObject(parent)
+    , capacity_(capacity) {
+    if (capacity < 1)
+        throw std::invalid_argument("A log history needs room for at least one line");
+}
+
 QStringList LogHistory::lines() const {
     std::lock_guard lock(mutex_);
     return QStringList(lines_.begin(), lines_.end());
 }
 
+LogHistory::Snapshot LogHistory::snapshot() const {
+    std::lock_guard lock(mutex_);
+    return {QStringList(lines_.begin(), lines_.end()), firstSerial_};
+}
+
+// The announcements are posted under the lock, so they queue up in the order of the changes.
 void LogHistory::append(const QString& line) {
-    {
-        std::lock_guard lock(mutex_);
-        lines_.push_back(line);
-        while (static_cast<int>(lines_.size()) > capacity_)
-            lines_.pop_front();
+    std::lock_guard lock(mutex_);
+    lines_.push_back(line);
+    const qint64 serial = firstSerial_ + static_cast<qint64>(lines_.size()) - 1;
+    QMetaObject::invokeMethod(
+        this, [this, line, serial] { emit lineAppended(line, serial); }, Qt::QueuedConnection);
+    if (static_cast<int>(lines_.size()) <= capacity_)
+        return;
+    while (static_cast<int>(lines_.size()) > capacity_) {
+        lines_.pop_front();
+        ++firstSerial_;
     }
-    QMetaObject::invokeMethod(this, &LogHistory::linesChanged, Qt::AutoConnection);
+    QMetaObject::invokeMethod(
+        this, [this, first = firstSerial_] { emit oldestDropped(first); }, Qt::QueuedConnection);
 }
 
 void LogHistory::clear() {
-    {
-        std::lock_guard lock(mutex_);
-        lines_.clear();
-    }
-    emit linesChanged();
+    std::lock_guard lock(mutex_);
+    if (lines_.empty())
+        return;
+    firstSerial_ += static_cast<qint64>(lines_.size());
+    lines_.clear();
+    QMetaObject::invokeMethod(
+        this, [this, first = firstSerial_] { emit oldestDropped(first); }, Qt::QueuedConnection);
 }
 
 } // namespace larko

@@ -6,6 +6,7 @@
 #include "core/app_core.h"
 #include "core/login_core.h"
 #include "login/login_bloc.h"
+#include "qml_plugins.h"
 #include "startup.h"
 
 #include "support/devserver_fixture.h"
@@ -25,7 +26,6 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cmath>
 #include <optional>
@@ -33,10 +33,6 @@
 // Xlib last: its macros break Qt headers included after it.
 #include "paste_target_process.h"
 #include "x11_window_observer.h"
-
-Q_IMPORT_QML_PLUGIN(Larko_UtilsPlugin)
-Q_IMPORT_QML_PLUGIN(Larko_ComponentsPlugin)
-Q_IMPORT_QML_PLUGIN(Senvo_AppPlugin)
 
 using namespace senvo;
 using senvo::testing::runTask;

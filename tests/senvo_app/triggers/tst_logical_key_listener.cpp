@@ -1,6 +1,7 @@
 // The key listener of the QML module in a real X11 window: keys typed through XTest as a
 // keyboard would type them, read back as logical keys with their side, and keys the handler
 // does not take reaching the item behind the listener.
+#include "qml_plugins.h"
 #include "utils/key_events.h"
 #include "utils/logical_key_listener.h"
 
@@ -11,7 +12,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
 
@@ -25,8 +25,6 @@ void sendAutoRepeatedPress(QWindow* window, Qt::Key key, const QString& text) {
 
 // Xlib last: its macros break Qt headers included after it.
 #include "x11_test_display.h"
-
-Q_IMPORT_QML_PLUGIN(Senvo_AppPlugin)
 
 using namespace senvo;
 using namespace senvo::LogicalKeyIds;

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "db/app/tables.h"
+
+#include "larko_utils/data_subject/stream.h"
+#include "larko_utils/data_subject/subscription.h"
+#include "larko_utils/models/keyed_list_model.h"
+
+#include <qqmlintegration.h>
+
+#include <vector>
+
+namespace senvo {
+
+// The rows of a watched recordings query as a list model, in the query's order: oldest first,
+// so the newest recording is the last row. Each result of the query reaches views as row
+// insertions, removals and data changes (see KeyedRows). Follows the stream until destroyed;
+// before its first result the model is empty.
+class RecordingsModel : public larko::KeyedListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by C++ over a recordings query")
+
+public:
+    // Role names as delegates declare them; "id" and "model" are taken in QML, hence
+    // "recordingId" and "modelName".
+    enum Role {
+        RecordingIdRole = Qt::UserRole + 1,
+        DisplayTextRole,   // the edit when there is one, else the recognised text
+        GeneratedTextRole, // the recognised text
+        EditedTextRole,    // the edit, null when there is none (an empty edit is "")
+        StatusRole,        // Status as a number
+        ModelNameRole,     // the recognition model
+        DurationMsRole,    // length of the audio in milliseconds
+        CreatedAtRole,     // date-time, whole seconds
+        UpdatedAtRole,     // date-time, whole seconds
+        FileTypeRole,      // the stored name of the audio format ("flac")
+        ExtensionRole,     // the audio file's extension ("flac")
+    };
+
+    // The training status, with the values of RecordingStatus. QML writes it scoped
+    // (RecordingsModel.Status.submitted): Qt 6.4 resolves lower-case values only that way.
+    enum class Status {
+        waiting = static_cast<int>(RecordingStatus::waiting),
+        submitted = static_cast<int>(RecordingStatus::submitted),
+        cancelled = static_cast<int>(RecordingStatus::cancelled),
+    };
+    Q_ENUM(Status)
+
+    // Usually RecordingsDao::streamRecordings(). Failed query results are reported to
+    // UncaughtErrors and leave the rows as they were.
+    explicit RecordingsModel(larko::Stream<std::vector<Recording>> recordings,
+                             QObject* parent = nullptr);
+
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The recording of a row (0 <= row < count), for actions on it.
+    const Recording& at(int row) const { return rows_.at(row); }
+    // The row of the recording with this id, or -1.
+    Q_INVOKABLE int indexOfId(const QString& id) const;
+
+private:
+    larko::KeyedRows<Recording, RecordingId> rows_;
+    larko::Subscription subscription_;
+};
+
+} // namespace senvo

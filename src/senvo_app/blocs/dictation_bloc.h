@@ -2,6 +2,7 @@
 
 #include "dictation_recording_controller.h"
 #include "dictation_target.h"
+#include "models/input_devices_model.h"
 
 #include "larko_utils/bloc/bloc_base.h"
 #include "larko_utils/bloc/bloc_provider.h"
@@ -35,6 +36,8 @@ class DictationBloc : public larko::BlocBase, public DictationTarget {
     // The microphone of the settings; empty for the system's default.
     Q_PROPERTY(QString selectedInputDeviceId READ selectedInputDeviceIdText NOTIFY
                    selectedInputDeviceIdChanged)
+    // The microphones the platform lists (the settings' picker).
+    Q_PROPERTY(senvo::InputDevicesModel* inputDevices READ inputDevicesModel CONSTANT)
 
 public:
     // Loads the device list without waiting and follows the settings' chosen microphone.
@@ -50,6 +53,7 @@ public:
 
     larko::DataSubject<QList<AudioInputDevice>> inputDevices{{}};
     larko::DataSubject<std::optional<QString>> selectedInputDeviceId{std::nullopt};
+    InputDevicesModel* inputDevicesModel() { return &inputDevicesModel_; }
 
     // The chosen microphone among the known ones; nothing means the system's default input.
     std::optional<AudioInputDevice> selectedInputDevice() const;
@@ -84,6 +88,7 @@ signals:
 
 private:
     DictationRecordingController controller_;
+    InputDevicesModel inputDevicesModel_{inputDevices};
     larko::Subscription settingsSubscription_;
     std::vector<larko::Subscription> propertyFeeds_;
 };

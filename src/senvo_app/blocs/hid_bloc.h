@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/hid_devices.h"
+#include "models/hid_devices_model.h"
 
 #include "larko_utils/bloc/bloc_base.h"
 #include "larko_utils/bloc/bloc_provider.h"
@@ -46,6 +47,8 @@ class HidBloc : public larko::BlocBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Provided by the signed-in core")
+    // The supported devices with whether each is connected (the settings' device tile).
+    Q_PROPERTY(senvo::HidDevicesModel* supportedDevices READ supportedDevicesModel CONSTANT)
 
 public:
     // Starts watching and listening at once, without waiting for the device list.
@@ -63,6 +66,7 @@ public:
     larko::DataSubject<std::optional<HidDeviceConnectionStatus>> connectionStatus{std::nullopt};
     // Device key ("2321:3100") -> true for every connected device, as the watch last reported.
     larko::DataSubject<QVariantMap> connectedDevices;
+    HidDevicesModel* supportedDevicesModel() { return &supportedDevicesModel_; }
 
 private:
     [[nodiscard]] QCoro::Task<> initBloc();
@@ -72,6 +76,7 @@ private:
     void onButtons(const ButtonSet& pressed);
     void setLed(LedMode mode);
 
+    HidDevicesModel supportedDevicesModel_{connectedDevices};
     DictationTarget& dictation_;
     NavigationBloc& navigationBloc_;
     UsbHidService& usbHid_;

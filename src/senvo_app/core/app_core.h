@@ -7,6 +7,7 @@
 
 #include "larko_utils/bloc/bloc_definer.h"
 #include "larko_utils/data_subject/subscription.h"
+#include "larko_utils/log/log_history_model.h"
 #include "senvo_native_tools/audio_recorder/platform_audio_recorder.h"
 
 #include <QCoro/QCoroTask>
@@ -47,6 +48,8 @@ class AppCore : public QObject {
     // What the views use, typed; each lives as long as the process.
     Q_PROPERTY(senvo::AppSettingsBloc* appSettingsBloc READ settings CONSTANT)
     Q_PROPERTY(senvo::AppLook* look READ appLook CONSTANT)
+    // The process's log lines for the log viewer.
+    Q_PROPERTY(larko::LogHistoryModel* logHistory READ logHistoryModel CONSTANT)
 
 public:
     explicit AppCore(AppPlatform platform);
@@ -57,6 +60,7 @@ public:
     const SessionHolder& sessionHolder() const;
     AppSettingsBloc* settings() const { return appSettingsBloc.get(); }
     AppLook* appLook() const { return look.get(); }
+    larko::LogHistoryModel* logHistoryModel() const { return logHistory.get(); }
 
     AppPlatform platform;
     std::unique_ptr<larko::KeyValueStore> settingsStore;
@@ -71,6 +75,7 @@ public:
     std::unique_ptr<PermissionBloc> permissionBloc;
     // Brightness and locale of every app, from the settings and the system.
     std::unique_ptr<AppLook> look;
+    std::unique_ptr<larko::LogHistoryModel> logHistory;
     // Applies the settings' `floating` to the window whenever it changes.
     larko::Subscription floatingSubscription;
 };

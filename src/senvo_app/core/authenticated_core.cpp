@@ -7,6 +7,7 @@
 #include "core/app_core.h"
 #include "login/user_bloc.h"
 
+#include "senvo_db/src/db/app/recordings_dao.h"
 #include "senvo_db/src/db/storage/storage_provider_bloc.h"
 #include "senvo_native_tools/native/senvo_native_tools.h"
 #include "senvo_server/src/auth/senvo_backend_bloc.h"
@@ -32,6 +33,8 @@ QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& 
         std::make_unique<NavigationBloc>(*appCore.appSettingsBloc, appCore.platform.window);
     // Every signed-in run starts with an empty history and its own app session.
     core->storage = co_await prepareSignedInStorage(*appCore.storageProviderBloc);
+    core->recordings = std::make_unique<RecordingsModel>(
+        core->storage.database->recordingsDao().streamRecordings());
     core->dictationBloc = std::make_unique<DictationBloc>(
         *appCore.appSettingsBloc, DictationRecordingController::Parts{
                                       .database = core->storage.database,

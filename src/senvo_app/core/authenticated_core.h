@@ -6,6 +6,7 @@
 #include "blocs/navigation_bloc.h"
 #include "larko_utils/bloc/bloc_definer.h"
 #include "login/user_bloc.h"
+#include "models/recordings_model.h"
 #include "senvo_db/src/db/storage/signed_in_storage.h"
 
 #include <QCoro/QCoroTask>
@@ -32,6 +33,8 @@ class AuthenticatedCore : public QObject {
     Q_PROPERTY(senvo::HotkeyBloc* hotkeyBloc READ hotkey CONSTANT)
     Q_PROPERTY(senvo::HidBloc* hidBloc READ hid CONSTANT)
     Q_PROPERTY(senvo::UserBloc* userBloc READ user CONSTANT)
+    // This run's dictations, oldest first, following the database.
+    Q_PROPERTY(senvo::RecordingsModel* recordings READ recordingsModel CONSTANT)
 
 public:
     AuthenticatedCore();
@@ -42,11 +45,14 @@ public:
     HotkeyBloc* hotkey() const { return hotkeyBloc.get(); }
     HidBloc* hid() const { return hidBloc.get(); }
     UserBloc* user() const { return userBloc.get(); }
+    RecordingsModel* recordingsModel() const { return recordings.get(); }
 
     std::unique_ptr<UserBloc> userBloc;
     std::unique_ptr<NavigationBloc> navigationBloc;
     // This run's database, app session and recording files.
     SignedInStorage storage;
+    // Declared after the storage whose database it follows, so it goes first.
+    std::unique_ptr<RecordingsModel> recordings;
     // Declared after the storage it records into, so it goes first.
     std::unique_ptr<DictationBloc> dictationBloc;
     // The triggers, declared after the dictation and the navigation they use, so they go first

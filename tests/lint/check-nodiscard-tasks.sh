@@ -10,12 +10,30 @@ task_decl='(^|[^:[:alnum:]_])QCoro::Task<[^;{]*>[[:space:]]+[A-Za-z_][A-Za-z0-9_
 mapfile -d '' headers < <(find "$root/src" "$root/tools" -name '*.h' -print0 2>/dev/null)
 mapfile -d '' sources < <(find "$root/src" "$root/tools" -name '*.cpp' -print0 2>/dev/null)
 
+# The file with a declaration split after its return type (as clang-format breaks long ones)
+# joined onto the line of its name, keeping the line numbers: the type's line becomes the
+# [[nodiscard]] (when it had one) or empty.
+joined() {
+  awk '
+    { line[NR] = $0 }
+    END {
+      for (i = 1; i <= NR; ++i) {
+        if (i < NR && line[i] ~ /QCoro::Task<[^;{(]*>[[:space:]]*$/ && line[i + 1] ~ /^[[:space:]]*[A-Za-z_][A-Za-z0-9_:]*[[:space:]]*\(/) {
+          line[i + 1] = line[i] " " line[i + 1]
+          nodiscard = line[i] ~ /\[\[nodiscard\]\]/ || (i > 1 && line[i - 1] ~ /\[\[nodiscard\]\][[:space:]]*$/)
+          line[i] = nodiscard ? "[[nodiscard]]" : ""
+        }
+        print line[i]
+      }
+    }' "$1"
+}
+
 # Names declared [[nodiscard]] in some header.
-declared=$( ((${#headers[@]})) && awk -v re="$task_decl" '
+declared=$( ((${#headers[@]})) && for h in "${headers[@]}"; do joined "$h"; done | awk -v re="$task_decl" '
     { line[NR] = $0 }
     $0 ~ re && ($0 ~ /\[\[nodiscard\]\]/ || line[NR-1] ~ /\[\[nodiscard\]\][[:space:]]*$/) {
       s = $0; sub(/\(.*/, "", s); n = split(s, w, /[[:space:]>]+/); print w[n]
-    }' "${headers[@]}" | sort -u | tr '\n' ' ')
+    }' | sort -u | tr '\n' ' ')
 
 status=0
 check() { # file, 1 when a definition may rely on a header declaration
@@ -29,7 +47,7 @@ check() { # file, 1 when a definition may rely on a header declaration
       bad = 1
     }
     END { exit bad }
-  ' "$1"
+  ' <(joined "$1")
 }
 for f in "${headers[@]}"; do check "$f" 0 || status=1; done
 for f in "${sources[@]}"; do check "$f" 1 || status=1; done

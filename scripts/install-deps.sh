@@ -29,7 +29,7 @@ packages=(
   g++-mingw-w64-x86-64-posix wine wine64
   # fuzzing and benchmarks
   clang-14 libclang-rt-14-dev libbenchmark-dev
-  # lint
+  # lint (qmllint and qmlcachegen come with qt6-declarative-dev-tools above)
   clang-format-14
 )
 

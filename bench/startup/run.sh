@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Cold start to first frame, the client beside a bare Qt Quick window, on a private display.
+# Cold start to first frame on a private display: the client and the kit gallery (every
+# component of Larko.Components) beside a bare Qt Quick window; each also with an empty QML disk
+# cache, as on the first start after an install or update.
 #   bench/startup/run.sh [build-dir] [runs]
 set -euo pipefail
 build=${1:-build/dev}
@@ -7,18 +9,34 @@ runs=${2:-15}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 exec "$here/../../scripts/testenv/run-with.sh" --display -- bash -c '
   build=$1 runs=$2
+  bare=("$build/bench/startup/bench_startup_bare")
+  client=("$build/bench/startup/bench_startup_client")
+  gallery=("$build/tools/gallery/larko-gallery" --first-frame)
   measure() {
     local start frame
     start=$(date +%s%N)
-    frame=$("$1" | awk "/first-frame-ns/ {print \$2}")
+    frame=$("$@" | awk "/first-frame-ns/ {print \$2}")
     echo $(( (frame - start) / 1000 ))
   }
   median() { sort -n | awk "{a[NR]=\$1} END {print a[int((NR+1)/2)]}"; }
-  "$build/bench/startup/bench_startup_bare" >/dev/null; "$build/bench/startup/bench_startup_client" >/dev/null
-  bare=$(for _ in $(seq "$runs"); do measure "$build/bench/startup/bench_startup_bare"; done | median)
-  client=$(for _ in $(seq "$runs"); do measure "$build/bench/startup/bench_startup_client"; done | median)
+  series() { for _ in $(seq "$runs"); do measure "$@"; done | median; }
+  # QML_DISABLE_DISK_CACHE would also turn off the views compiled into the program.
+  qml_caches=${XDG_CACHE_HOME:-$HOME/.cache}
+  first_start() { rm -rf "$qml_caches"/*/qmlcache; measure "$@"; }
+  first_series() { for _ in $(seq "$runs"); do first_start "$@"; done | median; }
+  # One start each fills the disk cache.
+  "${bare[@]}" >/dev/null; "${client[@]}" >/dev/null; "${gallery[@]}" >/dev/null
+  bare_us=$(series "${bare[@]}")
+  client_us=$(series "${client[@]}")
+  client_first_us=$(first_series "${client[@]}")
+  gallery_us=$(series "${gallery[@]}")
+  gallery_first_us=$(first_series "${gallery[@]}")
   echo "cold start to first frame, median of $runs runs:"
-  printf "  bare Qt Quick window  %8d us\n" "$bare"
-  printf "  client (login app)    %8d us\n" "$client"
-  awk -v c="$client" -v b="$bare" "BEGIN {printf \"  ratio client/bare    %8.2f\n\", c / b}"
+  printf "  bare Qt Quick window              %8d us\n" "$bare_us"
+  printf "  client (login app)                %8d us\n" "$client_us"
+  printf "  client, empty QML disk cache      %8d us\n" "$client_first_us"
+  printf "  kit gallery                       %8d us\n" "$gallery_us"
+  printf "  kit gallery, empty QML disk cache %8d us\n" "$gallery_first_us"
+  awk -v c="$client_us" -v g="$gallery_us" -v b="$bare_us" \
+    "BEGIN {printf \"  ratio client/bare                 %8.2f\n  ratio gallery/bare                %8.2f\n\", c / b, g / b}"
 ' bench "$build" "$runs"

@@ -18,6 +18,12 @@ Window {
         galleryWindow.openModal = Modals.confirm(app, "Soll diese Aufzeichnung wirklich gelöscht werden?",
                                                  ComponentsContext.deleteAction(), function(result) {})
     }
+    // Every text of the kit in one line.
+    function kitTexts(): string {
+        const cl = ComponentsContext.cl
+        return cl.close + " · " + cl.confirmAction + " · " + cl.deleteLabel + " · " + cl.select + " · "
+               + cl.cancel + " · " + cl.done + " · " + cl.refresh + " · " + cl.reset
+    }
     function closeModals(): void {
         if (galleryWindow.openModal)
             galleryWindow.openModal.close()
@@ -129,9 +135,7 @@ Window {
                     SectionHeader { text: "Kit texts" }
                     Label {
                         color: Theme.text
-                        text: [ComponentsContext.cl.close, ComponentsContext.cl.confirmAction, ComponentsContext.cl.deleteLabel,
-                               ComponentsContext.cl.select, ComponentsContext.cl.cancel, ComponentsContext.cl.done,
-                               ComponentsContext.cl.refresh, ComponentsContext.cl.reset].join(" · ")
+                        text: galleryWindow.kitTexts()
                     }
                     Label {
                         color: Theme.text

@@ -1,3 +1,4 @@
+#include "first_frame.h"
 #include "larko_components/kit/components_context.h"
 #include "larko_components/toast/toast_builder.h"
 #include "senvo_build_config.h"
@@ -93,6 +94,10 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("screenshots"),
          QStringLiteral("Render every theme and language to PNG files in this folder, then quit."),
          QStringLiteral("dir")});
+    parser.addOption(
+        {QStringLiteral("first-frame"),
+         QStringLiteral("Print the wall-clock time of the first frame in ns, then quit (the "
+                        "start-up benchmark).")});
     parser.process(app);
 
     QQmlApplicationEngine engine;
@@ -107,6 +112,10 @@ int main(int argc, char* argv[]) {
     if (!window)
         return 1;
 
+    if (parser.isSet(QStringLiteral("first-frame"))) {
+        exitOnNextFrame(*window);
+        return app.exec();
+    }
     if (parser.isSet(QStringLiteral("screenshots"))) {
         waitFor(500);
         return renderScreenshots(window, parser.value(QStringLiteral("screenshots")));

@@ -54,14 +54,12 @@ Popup {
     }
 
     contentItem: MultiBlocProvider {
-        id: provider
         readonly property var larkoModal: adaptive
         definers: adaptive.definers
         clip: true
         transform: Translate { y: (1 - adaptive.slide) * (adaptive.isPopup ? 24 : adaptive.height) }
 
         ComponentSlot {
-            id: content
             anchors.fill: parent
             fillWidth: true
             fillHeight: true

@@ -7,13 +7,14 @@ import Larko.Components
 Item {
     id: bar
 
-    property var onCancel: null
     property Component confirm: null
     property bool emphasizeConfirm: false
 
     readonly property real available: Math.max(0, width - 16)
     readonly property real cancelWidth: available * (emphasizeConfirm ? 2 : 3) / 5
     readonly property real confirmWidth: available - cancelWidth
+
+    signal cancel()
 
     implicitHeight: Math.max(cancelButton.implicitHeight, confirmLoader.implicitHeight)
     implicitWidth: 320
@@ -24,7 +25,7 @@ Item {
         width: bar.cancelWidth
         label: ComponentsContext.cl.cancel
         buttonType: ButtonType.ButtonType.outline
-        action: typeof bar.onCancel === "function" ? bar.onCancel : null
+        action: function() { bar.cancel() }
     }
     ComponentSlot {
         id: confirmLoader

@@ -1,5 +1,4 @@
 import QtQuick
-import Larko.Components
 
 // Empty space of `size` in both directions, so it works in rows and in columns.
 Item {

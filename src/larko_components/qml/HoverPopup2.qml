@@ -89,15 +89,11 @@ Item {
         focus: false
         closePolicy: Popup.NoAutoClose
         background: null
-        contentItem: Item {
-            implicitWidth: topLoader.implicitWidth
-            implicitHeight: topLoader.implicitHeight
-            HoverHandler { id: topHover }
-            ComponentSlot {
-                id: topLoader
-                sourceComponent: hoverPopup.topContent
-                onLoaded: if (item.hasOwnProperty("hide")) item.hide = hoverPopup.hide
-            }
+        // The popup takes the size of its one child.
+        HoverHandler { id: topHover }
+        ComponentSlot {
+            sourceComponent: hoverPopup.topContent
+            onLoaded: if (item.hasOwnProperty("hide")) item.hide = hoverPopup.hide
         }
     }
 
@@ -114,15 +110,11 @@ Item {
         focus: false
         closePolicy: Popup.NoAutoClose
         background: null
-        contentItem: Item {
-            implicitWidth: bottomLoader.implicitWidth
-            implicitHeight: bottomLoader.implicitHeight
-            HoverHandler { id: bottomHover }
-            ComponentSlot {
-                id: bottomLoader
-                sourceComponent: hoverPopup.bottomContent
-                onLoaded: if (item.hasOwnProperty("hide")) item.hide = hoverPopup.hide
-            }
+        // The popup takes the size of its one child.
+        HoverHandler { id: bottomHover }
+        ComponentSlot {
+            sourceComponent: hoverPopup.bottomContent
+            onLoaded: if (item.hasOwnProperty("hide")) item.hide = hoverPopup.hide
         }
     }
 }

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
-import Larko.Components
 
 // A line icon of the kit, drawn from a 24 × 24 path so that it takes any colour and size.
 Item {

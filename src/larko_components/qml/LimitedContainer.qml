@@ -1,5 +1,4 @@
 import QtQuick
-import Larko.Components
 
 // Content at most `maxWidth` (100) wide, centred.
 Item {

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Larko.Components
 
 // A scrolling list at most 800 wide with 16 at the sides.
 ListView {

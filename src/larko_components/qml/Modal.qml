@@ -21,7 +21,10 @@ Popup {
 
     readonly property real windowWidth: parent ? parent.width : 0
     readonly property real windowHeight: parent ? parent.height : 0
-    readonly property int effectiveType: typeof modalTypeFor === "function" ? modalTypeFor(windowWidth) : modalType
+    readonly property int effectiveType: {
+        const typeFor = modalTypeFor
+        return typeof typeFor === "function" ? typeFor(windowWidth) : modalType
+    }
     readonly property int presentation: ModalLayout.presentationFor(effectiveType, windowWidth)
     readonly property bool isFloating: presentation === ModalPresentation.ModalPresentation.floatingBottomLeft
                                        || presentation === ModalPresentation.ModalPresentation.floatingBottomRight
@@ -122,10 +125,13 @@ Popup {
         transform: Translate { x: modal.offsetX; y: modal.offsetY }
     }
 
-    contentItem: ModalBody {
+    // A child of the popup's content item rather than the content item itself: the aliases above
+    // reach it by id, and an id would keep a contentItem from being deferred anyway.
+    ModalBody {
         id: body
+        anchors.fill: parent
         readonly property var larkoModal: modal
-        onCloseRequested: function() { modal.dismiss() }
+        onCloseRequested: modal.dismiss()
         transform: Translate { x: modal.offsetX; y: modal.offsetY }
 
         // Sheets and floating cards are dismissed by a drag towards their edge.

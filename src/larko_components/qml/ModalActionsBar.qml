@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Larko.Components
 
 // The sticky bar at the bottom of a modal: a row of the given controls.
 RowLayout {

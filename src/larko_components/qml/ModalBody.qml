@@ -11,8 +11,8 @@ Item {
     property string title
     property Component titleBuilder: null
     property Component actionBar: null
-    // Called by the close control.
-    property var onCloseRequested: null
+    // Emitted by the close control.
+    signal closeRequested()
     default property alias sections: sectionColumn.data
     // What the layout needs in full; the modal frame caps it to the window.
     readonly property real contentHeight: layout.implicitHeight + 2 * 16
@@ -40,7 +40,7 @@ Item {
                 implicitWidth: 32
                 implicitHeight: 32
                 tooltip: ComponentsContext.cl.close
-                action: function() { if (typeof body.onCloseRequested === "function") body.onCloseRequested() }
+                action: function() { body.closeRequested() }
                 LarkoIcon {
                     anchors.centerIn: parent
                     name: "close"

@@ -11,8 +11,9 @@ QtObject {
         return item
     }
 
-    // The shallowest App below the window's root: the outermost one.
-    function outermostApp(context: Item): Item {
+    // The shallowest App below the window's root: the outermost one. Typed var, not App: naming
+    // App here makes the module's types depend on themselves through this singleton.
+    function outermostApp(context: Item): var {
         let level = [rootOf(context)]
         while (level.length > 0) {
             const next = []

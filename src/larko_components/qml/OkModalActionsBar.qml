@@ -7,7 +7,8 @@ Item {
 
     property string label
     property bool okEnabled: true
-    property var onOk: null
+
+    signal ok()
 
     implicitHeight: okButton.implicitHeight
     implicitWidth: okButton.implicitWidth
@@ -18,6 +19,6 @@ Item {
         width: parent.width
         label: okBar.label
         buttonType: ButtonType.ButtonType.primary
-        action: okBar.okEnabled && typeof okBar.onOk === "function" ? okBar.onOk : null
+        action: okBar.okEnabled ? function() { okBar.ok() } : null
     }
 }

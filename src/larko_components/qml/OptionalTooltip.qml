@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Larko.Components
 
 // The child alone without a text; with one, a tooltip after the pointer rests 250 ms on it.
 Item {

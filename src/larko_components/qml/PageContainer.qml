@@ -10,7 +10,7 @@ Item {
     property string title
     property Component titleBuilder: null
     property var backAction: null
-    property list<Item> trailingActions
+    property alias trailingActions: header.trailingActions
     default property alias body: bodyHolder.data
 
     PageHeader {
@@ -21,10 +21,10 @@ Item {
         title: page.title
         titleBuilder: page.titleBuilder
         blurSource: bodyHolder
-        trailingActions: page.trailingActions
-        onBack: function() {
-            if (typeof page.backAction === "function")
-                page.backAction()
+        onBack: {
+            const backAction = page.backAction
+            if (typeof backAction === "function")
+                backAction()
             else
                 Navigator.closePage(page, undefined)
         }

@@ -12,8 +12,8 @@ Item {
 
     property string title
     property Component titleBuilder: null
-    // Called by the back button.
-    property var onBack: null
+    // Emitted by the back button.
+    signal back()
     // What the background blurs.
     property Item blurSource: null
     default property alias trailingActions: trailingRow.data
@@ -55,7 +55,7 @@ Item {
             objectName: "pageHeaderBack"
             icon: "back"
             tooltip: ""
-            action: function() { if (typeof header.onBack === "function") header.onBack() }
+            action: function() { header.back() }
         }
         ComponentSlot {
             Layout.fillWidth: true

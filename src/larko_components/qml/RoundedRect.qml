@@ -1,5 +1,4 @@
 import QtQuick
-import Larko.Components
 
 // A filled rectangle whose top and bottom corners have their own radii (tiles stacked in a list
 // round only the outer corners of the group).

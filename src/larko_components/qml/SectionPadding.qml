@@ -1,5 +1,4 @@
 import QtQuick
-import Larko.Components
 
 // The room around a section header: 16 at the sides, 8 below, 24 above.
 Item {

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Larko.Components
 
 // The items of a list, each built by `delegate` (given `item` and `index`) with `spacing` below
 // it; `reverse` shows the last item first.

@@ -1,5 +1,4 @@
 import QtQuick
-import Larko.Components
 
 // Content centred with at most 800 width and 16 at the sides (in a scrolling list).
 Item {

@@ -1,5 +1,4 @@
 import QtQuick
-import Larko.Components
 
 // A column of content centred with at most 800 width and 16 at the sides.
 Item {

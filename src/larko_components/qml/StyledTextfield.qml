@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -19,12 +20,12 @@ ColumnLayout {
     property var validator: null
     property Component prefix: null
     property Component suffix: null
-    // Called with the new text on every edit, and on Enter.
-    property var onChange: null
-    property var onSubmit: null
-
     readonly property bool multiline: maxLines > 1 || minLines > 1
-    readonly property Item input: inputLoader.item
+    readonly property Item input: inputSlot.item
+
+    // With the new text on every edit, and on Enter.
+    signal change(string newText)
+    signal submit(string text)
 
     spacing: 6
 
@@ -35,13 +36,7 @@ ColumnLayout {
 
     function edited(newText: string): void {
         field.text = newText
-        if (typeof field.onChange === "function")
-            field.onChange(newText)
-    }
-
-    function submit(): void {
-        if (typeof field.onSubmit === "function")
-            field.onSubmit(field.text)
+        field.change(newText)
     }
 
     Label {
@@ -54,7 +49,7 @@ ColumnLayout {
 
     Rectangle {
         Layout.fillWidth: true
-        implicitHeight: Math.max(40, inputLoader.implicitHeight + 4)
+        implicitHeight: Math.max(40, inputSlot.implicitHeight + 4)
         implicitWidth: 240
         radius: 8
         color: Theme.card
@@ -68,9 +63,11 @@ ColumnLayout {
             anchors.rightMargin: 10
             spacing: 6
             ComponentSlot { active: field.prefix !== null; sourceComponent: field.prefix }
-            Loader {
-                id: inputLoader
+            // Not a Loader: in Qt 6.4 it cannot build the components of a Bound file.
+            ComponentSlot {
+                id: inputSlot
                 Layout.fillWidth: true
+                fillWidth: true
                 sourceComponent: field.multiline ? areaComponent : lineComponent
             }
             ComponentSlot { active: field.suffix !== null; sourceComponent: field.suffix }
@@ -93,7 +90,7 @@ ColumnLayout {
                 ? field.inputMethodHints | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
                 : field.inputMethodHints
             onTextEdited: field.edited(text)
-            onAccepted: field.submit()
+            onAccepted: field.submit(field.text)
         }
     }
 
@@ -117,7 +114,7 @@ ColumnLayout {
                 if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                         && !(event.modifiers & Qt.ShiftModifier)) {
                     event.accepted = true
-                    field.submit()
+                    field.submit(field.text)
                 }
             }
         }

@@ -1,17 +1,18 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Larko.Components
 
-// A tile with a switch: a click anywhere on it calls onChange with the negated value; the switch
+// A tile with a switch: a click anywhere on it emits change with the negated value; the switch
 // itself only shows the value.
 Tile {
     id: switchTile
 
     property bool value: false
-    // Called with the new value.
-    property var onChange: null
 
-    action: typeof onChange === "function" ? function() { switchTile.onChange(!switchTile.value) } : null
+    signal change(bool newValue)
+
+    action: function() { switchTile.change(!switchTile.value) }
     trailing: Component {
         Switch {
             objectName: "switchTileSwitch"

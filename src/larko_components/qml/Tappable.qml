@@ -31,7 +31,9 @@ Item {
         if (!tappable.enabled || !tappable.hasAction)
             return
         tappable.activated()
-        tappable.action()
+        // A function value, checked by hasAction: called as such, not as a method.
+        const run = tappable.action
+        run()
     }
 
     // Keyboard activation: run, shrink, and come back 100 ms later.

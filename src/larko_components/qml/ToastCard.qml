@@ -34,7 +34,9 @@ Rectangle {
     border.color: Theme.withAlpha(accent, 0.9)
     border.width: 1.2
 
-    NumberAnimation on remaining {
+    NumberAnimation {
+        target: card
+        property: "remaining"
         running: card.autoCloseMs > 0
         from: 1
         to: 0

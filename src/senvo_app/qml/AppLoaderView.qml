@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Larko.Components
 import Senvo.App
 
 // Shows the app the loader chose; the old app goes when the choice changes.
@@ -12,8 +13,11 @@ Item {
     Component.onCompleted: loader.shown = true
     Component.onDestruction: loader.shown = false
 
-    Loader {
+    // A ComponentSlot rather than a Loader: Qt 6.4's Loader refuses components of bound files.
+    ComponentSlot {
         anchors.fill: parent
+        fillWidth: true
+        fillHeight: true
         sourceComponent: {
             switch (view.loader.choice) {
             case AppLoader.Login:

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import Larko.Utils
@@ -18,8 +19,11 @@ Window {
     color: "transparent"
     title: ""
 
-    Loader {
+    // A ComponentSlot rather than a Loader: Qt 6.4's Loader refuses components of bound files.
+    ComponentSlot {
         anchors.fill: parent
+        fillWidth: true
+        fillHeight: true
         active: window.appCore !== null && window.loader !== null
         sourceComponent: MultiBlocProvider {
             definers: window.appCore.blocDefiners

@@ -34,6 +34,16 @@ Item {
         }
     }
     Component {
+        id: pageWithActionsComponent
+        PageContainer {
+            title: "Mit Aktionen"
+            backAction: function() { testCase.results.push("back") }
+            trailingActions: [
+                PageHeaderSymbolAction { objectName: "refreshAction"; icon: "refresh"; action: function() {} }
+            ]
+        }
+    }
+    Component {
         id: modalComponent
         Modal { Text { objectName: "insideModal"; text: "x" } }
     }
@@ -69,7 +79,7 @@ Item {
 
         function test_openPageReturnsItsResult() {
             const home = findChild(app, "home")
-            const page = Navigator.openPage(findChild(home, "nestedApp"), pageComponent, { greeting: "Hallo" }, tc.collect)
+            const page = Navigator.openPage(findChild(home, "nestedApp"), pageComponent, { greeting: "Hallo" }, tc.collect) as PageContainer
             compare(app.depth, 2, "pushed on the outermost navigator")
             compare(findChild(app, "nestedApp").depth, 0)
             compare(page.title, "Hallo")
@@ -86,6 +96,19 @@ Item {
             tryCompare(testCase.results, "length", 1)
             compare(testCase.results[0], undefined)
             compare(app.depth, 1)
+        }
+
+        function test_backActionReplacesLeavingAndActionsSitInTheHeader() {
+            const page = Navigator.openPage(app, pageWithActionsComponent, {}, tc.collect)
+            tryVerify(() => !app.navigator.busy)
+            const refresh = findChild(findChild(page, "pageHeader"), "refreshAction")
+            verify(refresh, "the trailing action lies in the header")
+            verify(refresh.visible && refresh.width > 0)
+            mouseClick(findChild(page, "pageHeaderBack"))
+            compare(testCase.results, ["back"])
+            compare(app.depth, 2, "the back action runs instead of leaving the page")
+            Navigator.closePage(page, undefined)
+            tryCompare(app, "depth", 1)
         }
 
         function test_openPageFromInsideAModal() {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtTest
 import Larko.Components
 
@@ -25,12 +24,19 @@ Item {
             }
             bottomContent: Component {
                 Rectangle {
+                    id: actionBar
                     property var hide
                     objectName: "actionBar"
                     implicitWidth: 120
                     implicitHeight: 36
                     color: "orange"
-                    MouseArea { anchors.fill: parent; onClicked: parent.hide() }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: {
+                            const hide = actionBar.hide
+                            hide()
+                        }
+                    }
                 }
             }
         }

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import QtTest
 import Larko.Components
 
@@ -44,6 +44,7 @@ Item {
         Component {
             id: rowDelegate
             Rectangle {
+                id: row
                 property var item
                 property var isSelected
                 property var initialSelection
@@ -51,7 +52,13 @@ Item {
                 objectName: "item_" + item
                 implicitHeight: 30
                 color: isSelected ? "lightblue" : "white"
-                MouseArea { anchors.fill: parent; onClicked: parent.tap() }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        const tap = row.tap
+                        tap()
+                    }
+                }
             }
         }
         Component {

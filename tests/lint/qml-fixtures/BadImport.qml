@@ -1,0 +1,4 @@
+import QtQuick
+import Larko.Componets // BAD: misspelt module
+
+Item {}

@@ -1,7 +1,8 @@
 import QtQuick
+import Larko.Components
 
-// The window background behind the whole view tree. Until the settings decide between the
-// translucent and the opaque look, it is the opaque light one.
+// The window background behind the whole view tree: the theme's background, which the app
+// shown sets. The translucent look comes with the window chrome.
 Rectangle {
-    color: "white"
+    color: Theme.background
 }

@@ -25,6 +25,15 @@ bool containsDevice(const std::vector<UsbHidDeviceInfo>& list, const UsbHidDevic
     });
 }
 
+// hidapi lists a device once per interface: the first entry of each device stands for it.
+std::vector<UsbHidDeviceInfo> oncePerDevice(const std::vector<UsbHidDeviceInfo>& list) {
+    std::vector<UsbHidDeviceInfo> devices;
+    for (const auto& device : list)
+        if (!containsDevice(devices, device))
+            devices.push_back(device);
+    return devices;
+}
+
 ButtonSet minus(const ButtonSet& a, const ButtonSet& b) {
     ButtonSet result;
     std::set_difference(a.begin(), a.end(), b.begin(), b.end(),
@@ -69,7 +78,7 @@ QCoro::Task<> HidBloc::initBloc() {
     // The bloc may be dropped (sign-out) while the listing is on its way.
     const QPointer<HidBloc> alive(this);
     try {
-        auto listed = co_await usbHid_.listDevices();
+        const auto listed = oncePerDevice(co_await usbHid_.listDevices());
         if (!alive)
             co_return;
         devices.add(listed);
@@ -87,7 +96,8 @@ QCoro::Task<> HidBloc::initBloc() {
         pressedButtons.listen([this](const ButtonSet& pressed) { onButtons(pressed); });
 }
 
-void HidBloc::onDeviceList(const std::vector<UsbHidDeviceInfo>& list) {
+void HidBloc::onDeviceList(const std::vector<UsbHidDeviceInfo>& entries) {
+    const auto list = oncePerDevice(entries);
     const auto previous = devices.value();
     devices.add(list);
 

@@ -142,6 +142,12 @@ void QtAudioRecorder::release(Input& input) {
     if (!input.source)
         return;
     detach(input);
+    stopAndDelete(input);
+}
+
+void QtAudioRecorder::stopAndDelete(Input& input) {
+    if (!input.source)
+        return;
     input.source->stop();
     // May run inside one of the source's own signals: delete it once that has returned.
     input.source.release()->deleteLater();
@@ -272,7 +278,11 @@ QCoro::Task<> QtAudioRecorder::preWarm(RecordConfig config) {
         if (input.source->state() != QAudio::ActiveState)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     }
-    if (!self || disposed_) { // released or replaced meanwhile
+    if (!self) { // destroyed meanwhile (a failed start's reset, sign-out): `this` is gone
+        stopAndDelete(input);
+        co_return;
+    }
+    if (disposed_) {
         release(input);
         co_return;
     }

@@ -58,6 +58,8 @@ private:
     void detach(const Input& input); // from this recorder's handlers
     // Stops the source and deletes it once control is back in the event loop.
     void release(Input& input);
+    // The same without this recorder: for a source that was never connected to it.
+    static void stopAndDelete(Input& input);
 
     void readAvailable();
     void onCaptureStateChanged(QAudio::State state);

@@ -8,8 +8,7 @@
 #include <hidapi/hidapi.h>
 #include <libudev.h>
 
-#include <atomic>
-#include <thread>
+#include <mutex>
 
 namespace senvo {
 
@@ -36,36 +35,34 @@ template <typename Fn> void forEachDevice(Fn&& fn) {
     hid_free_enumeration(all);
 }
 
-} // namespace
-
-// The open interfaces of one listened device, each read on its own thread.
-struct HidapiBackend::Reader {
-    struct Interface {
-        hid_device* device = nullptr;
-        std::thread thread;
+// hid_init and hid_exit for the whole process: a reading thread that ends after its backend
+// keeps the library up until it has closed its device.
+std::shared_ptr<void> acquireHidLibrary() {
+    struct Users {
+        std::mutex lock;
+        int count = 0;
     };
-    std::atomic<bool> stopping{false};
-    std::vector<Interface> interfaces;
-
-    ~Reader() {
-        stopping = true;
-        for (auto& i : interfaces) {
-            if (i.thread.joinable())
-                i.thread.join();
-            hid_close(i.device);
-        }
-    }
-};
-
-HidapiBackend::HidapiBackend() {
-    if (hid_init() != 0)
+    static auto* users = new Users; // never destroyed: threads may end during the process's exit
+    const std::lock_guard guard(users->lock);
+    if (users->count++ == 0 && hid_init() != 0)
         larko::logLine(QStringLiteral("HID library could not start: ") + lastError(nullptr));
+    return std::shared_ptr<void>(nullptr, [](void*) {
+        const std::lock_guard last(users->lock);
+        if (--users->count == 0)
+            hid_exit();
+    });
 }
 
+} // namespace
+
+HidapiBackend::HidapiBackend()
+    : library_(acquireHidLibrary()) {}
+
 HidapiBackend::~HidapiBackend() {
+    for (auto& [id, reader] : readers_)
+        reader->stop();
     readers_.clear();
     stopWatching();
-    hid_exit();
 }
 
 std::vector<UsbHidDeviceInfo> HidapiBackend::listDevices() {
@@ -167,28 +164,31 @@ void HidapiBackend::publishIfChanged() {
 larko::Subscription HidapiBackend::readReports(int vendorId, int productId, ReportCallback onReport,
                                                ErrorCallback onError) {
     const int id = nextReader_++;
-    auto reader = std::make_unique<Reader>();
+    std::vector<HidInterfaceIo> interfaces;
     QString failure;
     forEachDevice([&](const hid_device_info& d) {
         if (d.vendor_id != vendorId || d.product_id != productId)
             return;
-        if (auto* device = hid_open_path(d.path))
-            reader->interfaces.push_back({device, {}});
-        else
+        hid_device* device = hid_open_path(d.path);
+        if (!device) {
             failure = lastError(nullptr);
+            return;
+        }
+        interfaces.push_back({[device](unsigned char* buffer, std::size_t size, int timeoutMs) {
+                                  return hid_read_timeout(device, buffer, size, timeoutMs);
+                              },
+                              [device] { return lastError(device); },
+                              // The library stays up until the thread has closed its device.
+                              [device, library = library_] { hid_close(device); }});
     });
 
-    // Delivered on the UI thread while this listener exists; the first error ends it.
-    auto report = [this, id, onReport](QByteArray bytes) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, id, onReport, bytes] {
-                if (readers_.contains(id))
-                    onReport(bytes);
-            },
-            Qt::QueuedConnection);
-    };
-    auto fail = [this, id, onError](QString message) {
+    if (interfaces.empty()) {
+        const auto message =
+            QStringLiteral("Cannot open HID device %1: %2")
+                .arg(deviceKey(vendorId, productId),
+                     failure.isEmpty() ? QStringLiteral("not connected") : failure);
+        readers_[id] = HidReportThreads::start({}, this, {}, {});
+        // Never inside the listen call; not after the listener ended.
         QMetaObject::invokeMethod(
             this,
             [this, id, onError, message] {
@@ -196,32 +196,19 @@ larko::Subscription HidapiBackend::readReports(int vendorId, int productId, Repo
                     onError(message);
             },
             Qt::QueuedConnection);
-    };
-
-    if (reader->interfaces.empty()) {
-        fail(QStringLiteral("Cannot open HID device %1: %2")
-                 .arg(deviceKey(vendorId, productId),
-                      failure.isEmpty() ? QStringLiteral("not connected") : failure));
-    }
-    for (auto& i : reader->interfaces) {
-        i.thread = std::thread(
-            [device = i.device, stopping = &reader->stopping, report, fail, vendorId, productId] {
-                unsigned char buffer[1024];
-                while (!*stopping) {
-                    // A short timeout lets the listener's end stop the thread promptly.
-                    const int read = hid_read_timeout(device, buffer, sizeof buffer, 200);
-                    if (read < 0) {
-                        fail(QStringLiteral("HID device %1 was lost: %2")
-                                 .arg(deviceKey(vendorId, productId), lastError(device)));
-                        return;
-                    }
-                    if (read > 0)
-                        report(QByteArray(reinterpret_cast<const char*>(buffer), read));
-                }
+    } else {
+        readers_[id] = HidReportThreads::start(
+            std::move(interfaces), this, std::move(onReport),
+            [this, id, onError, key = deviceKey(vendorId, productId)](const QString& error) {
+                readers_.erase(id);
+                onError(QStringLiteral("HID device %1 was lost: %2").arg(key, error));
             });
     }
-    readers_[id] = std::move(reader);
-    return larko::Subscription([this, id] { readers_.erase(id); });
+    return larko::Subscription([this, id] {
+        // Moved out first: stopping releases callbacks that may hold other subscriptions.
+        if (auto node = readers_.extract(id))
+            node.mapped()->stop();
+    });
 }
 
 bool HidapiBackend::sendData(int vendorId, int productId, int interfaceNumber,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hid_report_threads.h"
 #include "native/native_backends.h"
 
 #include <QObject>
@@ -18,7 +19,8 @@ namespace senvo {
 
 // USB HID through hidapi (hidraw on Linux). Device changes come from a udev monitor of the
 // hidraw nodes; where there is none, from an enumeration every two seconds. Each listened
-// device has a reading thread per opened interface; reports are posted to the UI thread.
+// device has a reading thread per opened interface; reports are posted to the UI thread, and
+// ending a listener never waits for its threads (HidReportThreads).
 class HidapiBackend final : public QObject, public HidBackend {
 public:
     HidapiBackend();
@@ -32,7 +34,6 @@ public:
                   const QByteArray& data) override;
 
 private:
-    struct Reader;
     void startWatching();
     void stopWatching();
     void publishIfChanged();
@@ -45,7 +46,8 @@ private:
     QSocketNotifier* monitorNotifier_ = nullptr;
     QTimer* pollTimer_ = nullptr;
 
-    std::map<int, std::unique_ptr<Reader>> readers_;
+    std::shared_ptr<void> library_; // hid_init until the last user is done
+    std::map<int, std::shared_ptr<HidReportThreads>> readers_;
     int nextReader_ = 0;
 };
 

@@ -129,6 +129,40 @@ private slots:
         QCOMPARE(f.dictation.requests, QStringList{"start"});
     }
 
+    // hidapi lists a device once per interface: each is still one device with one change.
+    void deviceListedPerInterfaceIsOneDevice() {
+        Fixture f(QVariantList{speechMike, speechMike});
+        QCOMPARE(f.bloc->devices.value().size(), size_t(1));
+        QStringList changes;
+        auto subscription = f.bloc->connectionStatus.listen([&](const auto& status) {
+            if (status)
+                changes << status->toString();
+        });
+        changes.clear(); // the current value, replayed
+
+        f.watch({speechMike, footPedal, speechMike, footPedal});
+        QCOMPARE(f.bloc->devices.value().size(), size_t(2));
+        QCOMPARE(f.bloc->connectedDevices.value(),
+                 (QVariantMap{{"2321:3100", true}, {"1133:49948", true}}));
+        QCOMPARE(changes,
+                 QStringList{"HidDeviceConnectionStatus(device: 1133:49948, isConnected: true)"});
+
+        f.watch({});
+        QCOMPARE(
+            changes.mid(1),
+            (QStringList{"HidDeviceConnectionStatus(device: 2321:3100, isConnected: false)",
+                         "HidDeviceConnectionStatus(device: 1133:49948, isConnected: false)"}));
+        QVERIFY(!f.platform.isListening(speechMikeReports));
+
+        f.watch({speechMike, speechMike, speechMike});
+        QCOMPARE(changes.mid(3),
+                 QStringList{"HidDeviceConnectionStatus(device: 2321:3100, isConnected: true)"});
+        QCOMPARE(f.bloc->devices.value().size(), size_t(1));
+        QVERIFY(f.platform.isListening(speechMikeReports));
+        f.speechMikeSends(recordDown);
+        QCOMPARE(f.dictation.requests, QStringList{"start"});
+    }
+
     void recordButtonDictatesWithTheLedBlinking() {
         Fixture f(QVariantList{speechMike});
         f.speechMikeSends(recordDown);

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -83,6 +84,28 @@ private slots:
         QVERIFY(QCoro::waitFor(std::move(first)));
         QVERIFY(QCoro::waitFor(std::move(second)));
         QTRY_VERIFY(target.text().endsWith(QStringLiteral("[eins][zwei]")));
+        const auto after = clipboardSeenFromOutside();
+        QVERIFY(after);
+        QCOMPARE(formatOf(*after, "UTF8_STRING"), QByteArray("original"));
+    }
+
+    // Three dictations finish while the target is slow to fetch the clipboard: the later ones
+    // wait, and the texts arrive in the order the dictations were made.
+    void pastesBehindASlowTargetArriveInOrder() {
+        senvo::testing::PasteTargetProcess slow{injector.get()};
+        slow.start({"--fetch-delay-ms", "150"});
+        QTRY_VERIFY(slow.isFocused());
+        const auto refocus = qScopeGuard([this] { target.focus(); });
+        QGuiApplication::clipboard()->setText(QStringLiteral("original"));
+        auto first = paster.paste(QStringLiteral("[eins]"));
+        QTest::qWait(13);
+        auto second = paster.paste(QStringLiteral("[zwei]"));
+        QTest::qWait(7);
+        auto third = paster.paste(QStringLiteral("[drei]"));
+        QVERIFY(QCoro::waitFor(std::move(first)));
+        QVERIFY(QCoro::waitFor(std::move(second)));
+        QVERIFY(QCoro::waitFor(std::move(third)));
+        QTRY_COMPARE(slow.text(), QStringLiteral("[eins][zwei][drei]"));
         const auto after = clipboardSeenFromOutside();
         QVERIFY(after);
         QCOMPARE(formatOf(*after, "UTF8_STRING"), QByteArray("original"));

@@ -38,7 +38,10 @@ public:
         process_.waitForFinished();
     }
 
-    void start() { process_.start(QStringLiteral(PASTE_TARGET), {}); }
+    // `arguments`: the target's options (`--fetch-delay-ms N`).
+    void start(const QStringList& arguments = {}) {
+        process_.start(QStringLiteral(PASTE_TARGET), arguments);
+    }
     // True once the window is shown and focused.
     bool isFocused() const { return window_ != 0; }
     // The target's X window (0 until it is shown).

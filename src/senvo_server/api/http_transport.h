@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
+
 class QNetworkAccessManager;
 
 namespace senvo {
@@ -31,10 +33,24 @@ struct HttpResponse {
     QByteArray body;
 };
 
-// Sends the request once: no time-out, no retry. Fails only when no answer arrives (connection
-// refused or dropped, TLS failure); a status outside 200-299 is an answer, not a failure.
-[[nodiscard]] QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager& network,
-                                                        HttpRequest request);
+// How long a request may take before it is given up: a backend that accepts the connection
+// and never answers must not leave the caller waiting for ever.
+struct HttpTimeLimits {
+    // From sending to the whole answer.
+    std::chrono::milliseconds total{60'000};
+    // Without a byte moving in either direction.
+    std::chrono::milliseconds stall{30'000};
+
+    // An upload's total limit grows with its body, at the rate of a slow uplink (8 KiB/s), so
+    // a long dictation on a poor connection still gets through.
+    HttpTimeLimits forUpload(qsizetype bodyBytes) const;
+};
+
+// Sends the request once, without retry. Fails when no answer arrives (connection refused or
+// dropped, TLS failure) or a limit runs out ("… timed out after …"); a status outside 200-299 is
+// an answer, not a failure.
+[[nodiscard]] QCoro::Task<HttpResponse>
+sendHttpRequest(QNetworkAccessManager& network, HttpRequest request, HttpTimeLimits limits = {});
 
 // The URL for log lines: no query, no user info.
 QString loggableUrl(const QUrl& url);

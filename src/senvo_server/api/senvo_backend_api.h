@@ -45,6 +45,9 @@ public:
     // Also carries the multipart uploads, which build their own requests.
     QNetworkAccessManager& network() { return network_; }
     JsonSerializableConverter& converter() { return converter_; }
+    // The limits of every request to the backend (uploads grow theirs with the body).
+    const HttpTimeLimits& timeLimits() const { return timeLimits_; }
+    void setTimeLimits(HttpTimeLimits limits) { timeLimits_ = limits; }
 
     [[nodiscard]] QCoro::Task<Response<AuthV1SignInEmailPost::Response>>
     authV1SignInEmailPost(AuthV1SignInEmailPost::RequestBody body);
@@ -73,6 +76,7 @@ private:
     Interceptors interceptors_;
     JsonSerializableConverter converter_;
     QNetworkAccessManager network_;
+    HttpTimeLimits timeLimits_;
 };
 
 } // namespace senvo

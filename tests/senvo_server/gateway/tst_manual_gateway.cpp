@@ -114,7 +114,42 @@ private slots:
         QVERIFY(!failureOf(backend->manualGateway().createTranscript(flacBody())).isEmpty());
     }
 
-    void slowAnswerIsAwaitedWithoutTimeOut() {
+    // A backend that takes the upload and never answers gives up the request at its limit.
+    void answerHeldPastALimitFails_data() {
+        QTest::addColumn<int>("totalMs");
+        QTest::addColumn<int>("stallMs");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("whole request") << 800 << 30'000 << "timed out after";
+        QTest::newRow("nothing moving") << 60'000 << 800 << "timed out: nothing moved for 0.8 s";
+    }
+    void answerHeldPastALimitFails() {
+        QFETCH(int, totalMs);
+        QFETCH(int, stallMs);
+        QFETCH(QString, failure);
+        SenvoBackendApi& api = backend->api();
+        const HttpTimeLimits before = api.timeLimits();
+        api.setTimeLimits({std::chrono::milliseconds(totalMs), std::chrono::milliseconds(stallMs)});
+        // A short recording: its upload limit is the base one plus a fraction of a second.
+        server->script({.path = "/main/v1/transcribe", .delayMs = 4000});
+        const QString text = failureOf(backend->manualGateway().createTranscript(
+            {"audio/flac", "flac", senvo::testing::makeFlac(0.05)}));
+        api.setTimeLimits(before);
+        QVERIFY2(text.contains(failure), qPrintable(text));
+        QVERIFY2(text.contains("/main/v1/transcribe"), qPrintable(text));
+        // The next upload goes through.
+        QCOMPARE(runTask(backend->manualGateway().createTranscript(flacBody())).model,
+                 QString("senvo-devserver-duration"));
+    }
+
+    void uploadLimitGrowsWithTheBody() {
+        const HttpTimeLimits base;
+        QCOMPARE(base.forUpload(0).total, base.total);
+        // A 30 s dictation (about 550 KiB of FLAC) gets over a minute more.
+        QVERIFY(base.forUpload(550 * 1024).total >= base.total + std::chrono::seconds(60));
+        QCOMPARE(base.forUpload(550 * 1024).stall, base.stall);
+    }
+
+    void slowAnswerWithinTheLimitsIsAwaited() {
         server->script({.path = "/main/v1/transcribe", .delayMs = 1500});
         QCOMPARE(runTask(backend->manualGateway().createTranscript(flacBody())).model,
                  QString("senvo-devserver-duration"));

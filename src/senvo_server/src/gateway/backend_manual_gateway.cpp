@@ -48,7 +48,9 @@ BackendManualGateway::createTranscript(MainCreateTranscriptBody body) {
                                         body.mimeType, body.fileExtension, body.bytes, token());
     body.bytes.clear(); // the request holds its own copy
 
-    const HttpResponse response = co_await sendHttpRequest(api_.network(), std::move(request));
+    const HttpTimeLimits limits = api_.timeLimits().forUpload(request.body.size());
+    const HttpResponse response =
+        co_await sendHttpRequest(api_.network(), std::move(request), limits);
     if (response.statusCode != 200)
         throw std::runtime_error("Failed to create transcript: " +
                                  response.reasonPhrase.toStdString());
@@ -74,7 +76,9 @@ BackendManualGateway::submitForTraining(MainSubmitForTrainingBody body) {
                       body.mimeType, body.fileExtension, body.bytes, token());
     body.bytes.clear();
 
-    const HttpResponse response = co_await sendHttpRequest(api_.network(), std::move(request));
+    const HttpTimeLimits limits = api_.timeLimits().forUpload(request.body.size());
+    const HttpResponse response =
+        co_await sendHttpRequest(api_.network(), std::move(request), limits);
     if (response.statusCode != 200)
         throw std::runtime_error(
             "Failed to submit recording for training: " + std::to_string(response.statusCode) +

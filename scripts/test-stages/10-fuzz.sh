@@ -15,11 +15,13 @@ for fuzzer in "${fuzzers[@]}"; do
   name=$(basename "$fuzzer")
   corpus="build/fuzz/corpus/$name"
   mkdir -p "$corpus"
-  seeds=()
+  seeds=() options=()
   [[ -d "fuzz/seeds/$name" ]] && seeds+=("fuzz/seeds/$name")
+  # Keys compared inside Qt, which is not instrumented, reach the fuzzer through a dictionary.
+  [[ -f "fuzz/dictionaries/$name.dict" ]] && options+=("-dict=fuzz/dictionaries/$name.dict")
   echo "fuzz: $name for ${seconds}s"
   QT_QPA_PLATFORM=offscreen "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 \
-      -artifact_prefix="build/fuzz/$name-" "$corpus" "${seeds[@]}" 2>"build/fuzz/$name.log" \
+      -artifact_prefix="build/fuzz/$name-" "${options[@]}" "$corpus" "${seeds[@]}" 2>"build/fuzz/$name.log" \
     || { tail -n 60 "build/fuzz/$name.log"; echo "fuzz: $name failed"; exit 1; }
 done
 echo "fuzz: ${#fuzzers[@]} targets ran clean"

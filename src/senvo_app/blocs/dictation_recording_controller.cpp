@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <utility>
@@ -114,12 +115,15 @@ void DictationRecordingController::listenToLevels() {
     // One list for the whole recording: the level meter draws its newest part.
     auto calculator = std::make_shared<AmplitudeCalculator>();
     auto levels = std::make_shared<QList<double>>();
-    amplitudeSubscription_ = dictationController_->recorder()
-                                 .streamAmplitude(levelInterval)
-                                 .listen([this, calculator, levels](const Amplitude& amplitude) {
-                                     levels->append(calculator->addValue(amplitude.current));
-                                     amplitudes.add(*levels);
-                                 });
+    loudestDbfs_.reset();
+    amplitudeSubscription_ =
+        dictationController_->recorder()
+            .streamAmplitude(levelInterval)
+            .listen([this, calculator, levels](const Amplitude& amplitude) {
+                loudestDbfs_ = std::max(loudestDbfs_.value_or(amplitude.max), amplitude.max);
+                levels->append(calculator->addValue(amplitude.current));
+                amplitudes.add(*levels);
+            });
 }
 
 QCoro::Task<> DictationRecordingController::stopRecording(bool isKeyUpEvent) {
@@ -174,6 +178,11 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
     // Set by every start that reached the recorder; taken here so a newer start can set its own.
     const std::optional<RecordingId> recordingId = std::exchange(currentRecordingId_, std::nullopt);
     amplitudeSubscription_.cancel();
+    // Nothing louder than this in the whole recording: the microphone is muted or the wrong one.
+    // The dictation still goes on; the user is told beside it.
+    if (loudestDbfs_ && *loudestDbfs_ < silenceDbfs)
+        larko::ToastBuilder::showAutoCloseToast(QString::fromUtf8(silenceWarning), std::nullopt,
+                                                larko::ToastType::warning);
 
     const QPointer<DictationRecordingController> alive(this);
     // True until this dictation's file has been read; from then on a newer recording may own

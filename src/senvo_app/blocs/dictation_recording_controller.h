@@ -62,6 +62,10 @@ public:
     // The capture runs on this long after an accepted stop, so the last word is not cut off.
     static constexpr std::chrono::milliseconds stopDelay{50};
     static constexpr std::chrono::milliseconds levelInterval{75};
+    // A recording whose loudest sample stays below this is taken for silence.
+    static constexpr double silenceDbfs = -50.0;
+    static constexpr auto silenceWarning =
+        "Kein Ton erkannt – ist das Mikrofon stumm oder das falsche ausgewählt?";
 
     // What a dictation needs around it; the composition root supplies the real pieces.
     struct Parts {
@@ -110,6 +114,8 @@ private:
     bool isStartBlocked_ = false;
     bool isStopBlocked_ = false;
     std::optional<RecordingId> currentRecordingId_;
+    // The loudest peak of the running recording's level readings, in dBFS; none before the first.
+    std::optional<double> loudestDbfs_;
 };
 
 } // namespace senvo

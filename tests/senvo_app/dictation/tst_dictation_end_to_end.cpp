@@ -157,10 +157,12 @@ private slots:
         dictate(*failing, 600ms);
 
         QCOMPARE(statuses.last(), DictationStatus::error);
-        QCOMPARE(toastTitles(), QStringList{"Error during recording"});
+        // Nothing played into the microphone: the silence warning comes first.
+        QCOMPARE(toastTitles(), (QStringList{DictationRecordingController::silenceWarning,
+                                             "Error during recording"}));
         if (refused)
-            QVERIFY2(testing::toastSubtitles().front().contains(QStringLiteral("refused")),
-                     qPrintable(testing::toastSubtitles().front()));
+            QVERIFY2(testing::toastSubtitles().back().contains(QStringLiteral("refused")),
+                     qPrintable(testing::toastSubtitles().back()));
         QCOMPARE(rig->rows().size(), rowsBefore);
         QCOMPARE(rig->targetText(), textBefore);
         QCOMPARE(files.entryList(QDir::Files).size(), filesBefore + 1);
@@ -197,7 +199,9 @@ private slots:
         QVERIFY(slower.generatedText.startsWith(QStringLiteral("Aufnahme von 0.")));
         QTRY_COMPARE_WITH_TIMEOUT(rig->targetText(),
                                   textBefore + quicker.generatedText + slower.generatedText, 10000);
-        QVERIFY(toastTitles().isEmpty());
+        // Both recordings were silence: warnings only, no error.
+        for (const QString& title : toastTitles())
+            QCOMPARE(title, QString::fromUtf8(DictationRecordingController::silenceWarning));
     }
 };
 

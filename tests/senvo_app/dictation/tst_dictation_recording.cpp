@@ -233,6 +233,32 @@ private slots:
         QVERIFY(toastTitles().isEmpty());
     }
 
+    // A recording whose loudest sample stays below -50 dBFS warns beside the normal flow: the
+    // dictation is still uploaded, pasted and stored.
+    void silenceWarnsBesideTheDictation_data() {
+        QTest::addColumn<QList<double>>("peaks");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("silence") << QList<double>{-60, -58, -55} << true;
+        QTest::newRow("one loud moment") << QList<double>{-60, -20, -60} << false;
+        QTest::newRow("exactly -50") << QList<double>{-60, -50} << false;
+        QTest::newRow("no readings") << QList<double>{} << false;
+    }
+    void silenceWarnsBesideTheDictation() {
+        QFETCH(QList<double>, peaks);
+        QFETCH(bool, warned);
+        script.recordedSeconds = 1.0;
+        transcripts->answers.push_back(transcript);
+        nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
+        record(1000ms);
+        for (const double peak : peaks)
+            script.levels.add({-60, peak});
+        runTask(controller->stopRecording(true));
+        QCOMPARE(controller->status.value(), Status::finished);
+        QTRY_COMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(toastTitles(), warned ? QStringList{DictationRecordingController::silenceWarning}
+                                       : QStringList{});
+    }
+
     void levelsGrowWhileRecording() {
         record(0ms);
         QCOMPARE(script.levelIntervals, (std::vector<std::chrono::milliseconds>{75ms}));

@@ -30,7 +30,7 @@ public:
 
     // Succeeds after a turn of the event loop, or fails with `error` when one is given.
     Q_INVOKABLE QCoro::QmlTask bump(const QString& error) {
-        return larko::toQmlTask(bumpLater(error));
+        return larko::toQmlTask(bumpLater(error), QStringLiteral("CounterBloc.bump"));
     }
 
 signals:

@@ -28,12 +28,13 @@ public:
     bool operator==(const TaskOutcome&) const = default;
 };
 
-// Runs `task` to its end and reports how it ended; never throws.
-[[nodiscard]] QCoro::Task<TaskOutcome> toOutcome(QCoro::Task<> task);
+// Runs `task` to its end and reports how it ended; never throws. A failure is also written to
+// the log as "<origin> failed: <error>", so it is not lost when no view looks at the outcome.
+[[nodiscard]] QCoro::Task<TaskOutcome> toOutcome(QCoro::Task<> task, QString origin);
 
 // The same, as a task QML can await with `.then`.
-inline QCoro::QmlTask toQmlTask(QCoro::Task<> task) {
-    return QCoro::QmlTask(toOutcome(std::move(task)));
+inline QCoro::QmlTask toQmlTask(QCoro::Task<> task, QString origin) {
+    return QCoro::QmlTask(toOutcome(std::move(task), std::move(origin)));
 }
 
 } // namespace larko

@@ -82,7 +82,7 @@ void DictationBloc::toggleRecording() {
 }
 
 QCoro::QmlTask DictationBloc::refreshInputDevices() {
-    return larko::toQmlTask(reloadInputDevices());
+    return larko::toQmlTask(reloadInputDevices(), QStringLiteral("Listing the input devices"));
 }
 
 } // namespace senvo

@@ -15,12 +15,10 @@ namespace senvo {
 EmailFormBloc::EmailFormBloc(LoginBloc& loginBloc, QObject* parent)
     : larko::BlocBase(parent)
     , loginBloc_(loginBloc) {
-    errorTextFeed_ = larko::notifyOnEach(error, static_cast<EmailFormBloc*>(this),
-                                         &EmailFormBloc::errorTextChanged);
-    obscurePasswordFeed_ = larko::notifyOnEach(obscurePassword, static_cast<EmailFormBloc*>(this),
-                                               &EmailFormBloc::obscurePasswordChanged);
-    isLoadingFeed_ = larko::notifyOnEach(isLoading, static_cast<EmailFormBloc*>(this),
-                                         &EmailFormBloc::isLoadingChanged);
+    errorTextFeed_ = larko::notifyOnEach(error, this, &EmailFormBloc::errorTextChanged);
+    obscurePasswordFeed_ =
+        larko::notifyOnEach(obscurePassword, this, &EmailFormBloc::obscurePasswordChanged);
+    isLoadingFeed_ = larko::notifyOnEach(isLoading, this, &EmailFormBloc::isLoadingChanged);
 }
 
 QCoro::Task<> EmailFormBloc::submit(bool filled, std::function<QCoro::Task<LoginResult>()> call,
@@ -74,7 +72,7 @@ QCoro::Task<> SignInEmailBloc::signIn() {
 }
 
 QCoro::QmlTask SignInEmailBloc::submitSignIn() {
-    return larko::toQmlTask(signIn());
+    return larko::toQmlTask(signIn(), QStringLiteral("SignInEmailBloc.signIn"));
 }
 
 SignUpEmailBloc::SignUpEmailBloc(LoginBloc& loginBloc, QObject* parent)
@@ -99,7 +97,7 @@ QCoro::Task<> SignUpEmailBloc::signUp() {
 }
 
 QCoro::QmlTask SignUpEmailBloc::submitSignUp() {
-    return larko::toQmlTask(signUp());
+    return larko::toQmlTask(signUp(), QStringLiteral("SignUpEmailBloc.signUp"));
 }
 
 } // namespace senvo

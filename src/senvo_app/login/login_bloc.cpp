@@ -70,11 +70,12 @@ LoginBloc::LoginBloc(SenvoBackendBloc& backend, QObject* parent)
 }
 
 QCoro::QmlTask LoginBloc::startSignInWithSSO() {
-    return larko::toQmlTask(signInWithSSO());
+    return larko::toQmlTask(signInWithSSO(), QStringLiteral("LoginBloc.signInWithSSO"));
 }
 
 QCoro::QmlTask LoginBloc::sendPasswordReset(const QString& email) {
-    return larko::toQmlTask(requestPasswordReset(email));
+    return larko::toQmlTask(requestPasswordReset(email),
+                            QStringLiteral("LoginBloc.requestPasswordReset"));
 }
 
 LoginBloc::~LoginBloc() = default;

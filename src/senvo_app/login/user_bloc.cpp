@@ -44,16 +44,17 @@ SessionInfo UserBloc::currentSession() const {
 }
 
 QCoro::QmlTask UserBloc::refresh() {
-    return larko::toQmlTask(refreshData());
+    return larko::toQmlTask(refreshData(), QStringLiteral("UserBloc.refreshData"));
 }
 
 QCoro::QmlTask UserBloc::setUseRecordingsForTraining(bool use) {
-    return larko::toQmlTask(updateUseRecordingsForTraining(use));
+    return larko::toQmlTask(updateUseRecordingsForTraining(use),
+                            QStringLiteral("UserBloc.updateUseRecordingsForTraining"));
 }
 
 QCoro::QmlTask UserBloc::signOut() {
     // The auth client outlives this controller, which goes with the signed-in app.
-    return larko::toQmlTask(backend_.authClient().signOut());
+    return larko::toQmlTask(backend_.authClient().signOut(), QStringLiteral("Signing out"));
 }
 
 QCoro::Task<> UserBloc::updateUseRecordingsForTraining(bool use) {

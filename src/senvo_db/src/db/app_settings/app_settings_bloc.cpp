@@ -51,7 +51,8 @@ QCoro::QmlTask AppSettingsBloc::change(AppSettingsChanges changes) {
     return larko::toQmlTask(
         updateAppSettingsBuilder([changes = std::move(changes)](const AppSettings& current) {
             return current.copyWith(changes);
-        }));
+        }),
+        QStringLiteral("Changing the settings"));
 }
 
 QCoro::QmlTask AppSettingsBloc::setThemeMode(AppThemeMode themeMode) {

@@ -34,6 +34,9 @@ Rectangle {
     border.color: Theme.withAlpha(accent, 0.9)
     border.width: 1.2
 
+    // The toast's time runs from here, when it is first on screen, together with its bar.
+    Component.onCompleted: ToastCenter.startCountdown(toastId)
+
     NumberAnimation {
         target: card
         property: "remaining"

@@ -35,7 +35,6 @@ int ToastCenter::show(const QString& title, const std::optional<QString>& subtit
         timer->setSingleShot(true);
         timer->setInterval(*autoClose);
         QObject::connect(timer.get(), &QTimer::timeout, this, [this, id] { dismiss(id); });
-        timer->start();
     }
     const int row = count();
     beginInsertRows({}, row, row);
@@ -52,9 +51,21 @@ int ToastCenter::showToast(const QString& title, const QString& subtitle, ToastT
                                 : std::nullopt);
 }
 
+std::vector<ToastCenter::Toast>::iterator ToastCenter::find(int id) {
+    return std::find_if(toasts_.begin(), toasts_.end(),
+                        [id](const Toast& t) { return t.id == id; });
+}
+
+void ToastCenter::startCountdown(int id) {
+    const auto it = find(id);
+    if (it == toasts_.end() || !it->timer || it->countdownStarted)
+        return;
+    it->countdownStarted = true;
+    it->timer->start();
+}
+
 void ToastCenter::dismiss(int id) {
-    const auto it =
-        std::find_if(toasts_.begin(), toasts_.end(), [id](const Toast& t) { return t.id == id; });
+    const auto it = find(id);
     if (it == toasts_.end())
         return;
     const int row = static_cast<int>(it - toasts_.begin());

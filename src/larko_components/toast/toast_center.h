@@ -23,9 +23,11 @@ Q_ENUM_NS(ToastType)
 } // namespace ToastTypeNs
 using ToastTypeNs::ToastType;
 
-// The toasts standing at the moment, newest last. Auto-close toasts are removed when their time
-// is up; simple toasts stay until dismissed. Process-wide (created on first use) so that toasts
-// survive page and app switches; the QML overlay shows it as the `ToastCenter` singleton.
+// The toasts standing at the moment, newest last. An auto-close toast is removed when its time
+// is up, counted from the moment a view first shows it (a toast raised during start-up, before
+// the overlay exists, keeps its full time); simple toasts stay until dismissed. Process-wide
+// (created on first use) so that toasts survive page and app switches; the QML overlay shows it
+// as the `ToastCenter` singleton.
 class ToastCenter : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -44,6 +46,8 @@ public:
     // For views: an empty subtitle shows none, a zero duration makes a toast that stays.
     Q_INVOKABLE int showToast(const QString& title, const QString& subtitle, larko::ToastType type,
                               int autoCloseMs);
+    // Called by the view that shows the toast: starts its time once. Unknown ids are ignored.
+    Q_INVOKABLE void startCountdown(int id);
     Q_INVOKABLE void dismiss(int id);
     Q_INVOKABLE void dismissAll();
 
@@ -64,7 +68,9 @@ private:
         ToastType type;
         std::optional<std::chrono::milliseconds> autoClose;
         std::unique_ptr<QTimer> timer;
+        bool countdownStarted = false;
     };
+    std::vector<Toast>::iterator find(int id);
     std::vector<Toast> toasts_;
     int nextId_ = 1;
 };

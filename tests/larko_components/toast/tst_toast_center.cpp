@@ -27,6 +27,13 @@ ShownToast toastAt(int row) {
             c.data(index, ToastCenter::AutoCloseMsRole).toInt()};
 }
 
+// What the overlay does for each toast it puts on screen.
+void showAllOnScreen() {
+    auto& c = ToastCenter::shared();
+    for (int row = 0; row < c.rowCount(); ++row)
+        c.startCountdown(c.data(c.index(row), ToastCenter::IdRole).toInt());
+}
+
 [[nodiscard]] QCoro::Task<int> saveLater(bool fail) {
     co_await QCoro::sleepFor(5ms);
     if (fail)
@@ -48,6 +55,7 @@ private slots:
         ToastBuilder::showSimpleToast(QStringLiteral("Session abgelaufen"),
                                       QStringLiteral("Bitte neu anmelden"), ToastType::warning);
         QCOMPARE(ToastCenter::shared().count(), 2);
+        showAllOnScreen();
         const auto first = toastAt(0);
         QCOMPARE(first.autoCloseMs, 50);
         QVERIFY(first.subtitle.isNull()); // no empty second line
@@ -68,8 +76,20 @@ private slots:
                                          5000ms);
         ToastBuilder::showAutoCloseToast(QStringLiteral("short"), std::nullopt, ToastType::error,
                                          20ms);
+        showAllOnScreen();
         QTRY_COMPARE(ToastCenter::shared().count(), 1);
         QCOMPARE(toastAt(0).title, QStringLiteral("long"));
+    }
+
+    // A toast raised while no view shows toasts (during start-up, before the overlay exists)
+    // keeps its whole time for when it is on screen.
+    void timeRunsFromWhenTheToastIsShown() {
+        ToastBuilder::showAutoCloseToast(QStringLiteral("Sitzung abgelaufen"), std::nullopt,
+                                         ToastType::warning, 100ms);
+        QTest::qWait(250);
+        QCOMPARE(ToastCenter::shared().count(), 1);
+        showAllOnScreen();
+        QTRY_COMPARE_WITH_TIMEOUT(ToastCenter::shared().count(), 0, 1000);
     }
 
     void runnerReportsOutcome_data() {

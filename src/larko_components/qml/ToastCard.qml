@@ -14,6 +14,7 @@ Rectangle {
     required property var subtitle
     required property int toastType
     required property int autoCloseMs
+    required property string actionLabel
 
     readonly property color accent: {
         switch (toastType) {
@@ -84,6 +85,29 @@ Rectangle {
                     font.pixelSize: 13
                     wrapMode: Text.Wrap
                 }
+            }
+        }
+
+        Tappable {
+            id: actionButton
+            objectName: "toastAction"
+            Layout.alignment: Qt.AlignRight
+            visible: card.actionLabel.length > 0
+            implicitWidth: actionText.implicitWidth + 24
+            implicitHeight: 30
+            radius: 15
+            borderColor: "white"
+            borderWidth: 1
+            Accessible.role: Accessible.Button
+            Accessible.name: card.actionLabel
+            action: function() { ToastCenter.runAction(card.toastId) }
+            Label {
+                id: actionText
+                anchors.centerIn: parent
+                text: card.actionLabel
+                color: "white"
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
             }
         }
 

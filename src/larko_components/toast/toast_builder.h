@@ -18,11 +18,13 @@ class ToastBuilder {
 public:
     static constexpr std::chrono::milliseconds defaultAutoClose{3000};
 
-    // Closes by itself after `autoClose`; a progress bar runs down over that time.
-    static ToastReference
-    showAutoCloseToast(const QString& title, std::optional<QString> subtitle = std::nullopt,
-                       ToastType type = ToastType::info,
-                       std::chrono::milliseconds autoClose = defaultAutoClose);
+    // Closes by itself after `autoClose`; a progress bar runs down over that time. An action
+    // adds a button that closes the toast and runs it.
+    static ToastReference showAutoCloseToast(const QString& title,
+                                             std::optional<QString> subtitle = std::nullopt,
+                                             ToastType type = ToastType::info,
+                                             std::chrono::milliseconds autoClose = defaultAutoClose,
+                                             std::optional<ToastAction> action = std::nullopt);
 
     // Stays until the user closes it.
     static ToastReference showSimpleToast(const QString& title,

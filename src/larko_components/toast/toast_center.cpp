@@ -25,7 +25,8 @@ ToastCenter* ToastCenter::create(QQmlEngine*, QJSEngine*) {
 }
 
 int ToastCenter::show(const QString& title, const std::optional<QString>& subtitle, ToastType type,
-                      std::optional<std::chrono::milliseconds> autoClose) {
+                      std::optional<std::chrono::milliseconds> autoClose,
+                      std::optional<ToastAction> action) {
     if (autoClose && autoClose->count() <= 0)
         autoClose.reset();
     const int id = nextId_++;
@@ -38,7 +39,8 @@ int ToastCenter::show(const QString& title, const std::optional<QString>& subtit
     }
     const int row = count();
     beginInsertRows({}, row, row);
-    toasts_.push_back(Toast{id, title, subtitle, type, autoClose, std::move(timer)});
+    toasts_.push_back(
+        Toast{id, title, subtitle, type, autoClose, std::move(timer), std::move(action)});
     endInsertRows();
     emit countChanged();
     return id;
@@ -62,6 +64,17 @@ void ToastCenter::startCountdown(int id) {
         return;
     it->countdownStarted = true;
     it->timer->start();
+}
+
+void ToastCenter::runAction(int id) {
+    const auto it = find(id);
+    if (it == toasts_.end() || !it->action)
+        return;
+    // Taken before the toast goes; the action may show further toasts.
+    const std::function<void()> run = it->action->run;
+    dismiss(id);
+    if (run)
+        run();
 }
 
 void ToastCenter::dismiss(int id) {
@@ -104,6 +117,8 @@ QVariant ToastCenter::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(t.type);
     case AutoCloseMsRole:
         return t.autoClose ? static_cast<int>(t.autoClose->count()) : 0;
+    case ActionLabelRole:
+        return t.action ? t.action->label : QString();
     default:
         return {};
     }
@@ -114,13 +129,15 @@ QHash<int, QByteArray> ToastCenter::roleNames() const {
             {TitleRole, "title"},
             {SubtitleRole, "subtitle"},
             {TypeRole, "toastType"},
-            {AutoCloseMsRole, "autoCloseMs"}};
+            {AutoCloseMsRole, "autoCloseMs"},
+            {ActionLabelRole, "actionLabel"}};
 }
 
 ToastReference ToastBuilder::showAutoCloseToast(const QString& title,
                                                 std::optional<QString> subtitle, ToastType type,
-                                                std::chrono::milliseconds autoClose) {
-    ToastCenter::shared().show(title, subtitle, type, autoClose);
+                                                std::chrono::milliseconds autoClose,
+                                                std::optional<ToastAction> action) {
+    ToastCenter::shared().show(title, subtitle, type, autoClose, std::move(action));
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include <qqmlintegration.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +24,12 @@ Q_ENUM_NS(ToastType)
 } // namespace ToastTypeNs
 using ToastTypeNs::ToastType;
 
+// A button on a toast: pressing it runs `run` and closes the toast.
+struct ToastAction {
+    QString label;
+    std::function<void()> run;
+};
+
 // The toasts standing at the moment, newest last. An auto-close toast is removed when its time
 // is up, counted from the moment a view first shows it (a toast raised during start-up, before
 // the overlay exists, keeps its full time); simple toasts stay until dismissed. Process-wide
@@ -35,19 +42,30 @@ class ToastCenter : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { IdRole = Qt::UserRole + 1, TitleRole, SubtitleRole, TypeRole, AutoCloseMsRole };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        TitleRole,
+        SubtitleRole,
+        TypeRole,
+        AutoCloseMsRole,
+        ActionLabelRole, // empty without an action
+    };
 
     static ToastCenter& shared();
     static ToastCenter* create(QQmlEngine*, QJSEngine*);
 
     // Returns the new toast's id. A zero or absent duration makes a toast that stays.
     int show(const QString& title, const std::optional<QString>& subtitle, ToastType type,
-             std::optional<std::chrono::milliseconds> autoClose);
+             std::optional<std::chrono::milliseconds> autoClose,
+             std::optional<ToastAction> action = std::nullopt);
     // For views: an empty subtitle shows none, a zero duration makes a toast that stays.
     Q_INVOKABLE int showToast(const QString& title, const QString& subtitle, larko::ToastType type,
                               int autoCloseMs);
     // Called by the view that shows the toast: starts its time once. Unknown ids are ignored.
     Q_INVOKABLE void startCountdown(int id);
+    // The toast's action button: closes the toast, then runs the action. Unknown ids (a toast
+    // already gone) are ignored.
+    Q_INVOKABLE void runAction(int id);
     Q_INVOKABLE void dismiss(int id);
     Q_INVOKABLE void dismissAll();
 
@@ -68,6 +86,7 @@ private:
         ToastType type;
         std::optional<std::chrono::milliseconds> autoClose;
         std::unique_ptr<QTimer> timer;
+        std::optional<ToastAction> action;
         bool countdownStarted = false;
     };
     std::vector<Toast>::iterator find(int id);

@@ -24,7 +24,8 @@ QQuickItem* findItem(QQuickItem* root, const QString& objectName) {
 }
 } // namespace
 
-// Renders three stacked toasts in a real window and keeps the picture for a person to look at.
+// Renders three stacked toasts (the last with an action) in a real window and keeps the picture for
+// a person to look at.
 class ToastScreenshotTest : public QObject {
     Q_OBJECT
 
@@ -45,9 +46,11 @@ private slots:
         ToastBuilder::showAutoCloseToast(QStringLiteral("Mikrofon nicht gefunden"),
                                          QStringLiteral("Bitte prüfen Sie die Einstellungen."),
                                          ToastType::warning, std::chrono::seconds(30));
-        ToastBuilder::showSimpleToast(QStringLiteral("Recording failed"),
-                                      QStringLiteral("The server did not answer."),
-                                      ToastType::error);
+        int retries = 0;
+        ToastBuilder::showAutoCloseToast(
+            QStringLiteral("Error during recording"), QStringLiteral("The server did not answer."),
+            ToastType::error, std::chrono::seconds(30),
+            ToastAction{QStringLiteral("Erneut senden"), [&retries] { ++retries; }});
 
         QQuickItem* third = nullptr;
         QTRY_VERIFY((third = findItem(view.contentItem(), QStringLiteral("toast_3"))) != nullptr);
@@ -65,6 +68,18 @@ private slots:
         const QString path = QStringLiteral(SENVO_ARTIFACTS_DIR "/toasts.png");
         QVERIFY(image.save(path));
         qInfo("Screenshot: %s", qPrintable(path));
+
+        // The action button runs its action once and closes its toast, not the others.
+        QQuickItem* action = findItem(third, QStringLiteral("toastAction"));
+        QVERIFY(action && action->isVisible());
+        QVERIFY(!findItem(findItem(view.contentItem(), QStringLiteral("toast_1")),
+                          QStringLiteral("toastAction"))
+                     ->isVisible());
+        QTest::mouseClick(
+            &view, Qt::LeftButton, {},
+            action->mapToScene(QPointF(action->width() / 2, action->height() / 2)).toPoint());
+        QTRY_COMPARE(ToastCenter::shared().count(), 2);
+        QCOMPARE(retries, 1);
         ToastCenter::shared().dismissAll();
     }
 };

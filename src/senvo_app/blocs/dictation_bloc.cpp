@@ -28,6 +28,8 @@ DictationBloc::DictationBloc(AppSettingsBloc& appSettingsBloc,
         larko::notifyOnEach(controller_.amplitudes, this, &DictationBloc::amplitudesChanged));
     propertyFeeds_.push_back(larko::notifyOnEach(controller_.transcribeError, this,
                                                  &DictationBloc::transcribeErrorChanged));
+    propertyFeeds_.push_back(larko::notifyOnEach(controller_.failedDictations, this,
+                                                 &DictationBloc::failedDictationsChanged));
     propertyFeeds_.push_back(larko::notifyOnEach(selectedInputDeviceId, this,
                                                  &DictationBloc::selectedInputDeviceIdChanged));
     larko::runDetached(reloadInputDevices(), QStringLiteral("Loading the input devices"));
@@ -79,6 +81,13 @@ void DictationBloc::toggleRecording() {
         larko::runDetached(stopRecording(), QStringLiteral("Stopping the dictation"));
     else
         larko::runDetached(startRecording(), QStringLiteral("Starting the dictation"));
+}
+
+void DictationBloc::retryNewestFailedDictation() {
+    const auto& failed = controller_.failedDictations.value();
+    if (!failed.isEmpty())
+        larko::runDetached(controller_.retryFailedDictation(failed.last().id),
+                           QStringLiteral("Retrying a dictation"));
 }
 
 QCoro::QmlTask DictationBloc::refreshInputDevices() {

@@ -33,6 +33,8 @@ class DictationBloc : public larko::BlocBase, public DictationTarget {
     Q_PROPERTY(QList<double> amplitudes READ amplitudes NOTIFY amplitudesChanged)
     // Why the last dictation failed, where the user gets a specific explanation.
     Q_PROPERTY(bool recordingWasTooShort READ recordingWasTooShort NOTIFY transcribeErrorChanged)
+    // Whether a dictation of this run failed to be transcribed and can be sent again.
+    Q_PROPERTY(bool hasFailedDictation READ hasFailedDictation NOTIFY failedDictationsChanged)
     // The microphone of the settings; empty for the system's default.
     Q_PROPERTY(QString selectedInputDeviceId READ selectedInputDeviceIdText NOTIFY
                    selectedInputDeviceIdChanged)
@@ -65,6 +67,8 @@ public:
 
     // The home screen's record button: stops a running recording, starts one otherwise.
     Q_INVOKABLE void toggleRecording();
+    // The error explanation's "Erneut senden": sends the newest failed dictation again.
+    Q_INVOKABLE void retryNewestFailedDictation();
     // The settings' "Aktualisieren": lists the microphones again.
     Q_INVOKABLE QCoro::QmlTask refreshInputDevices();
 
@@ -72,6 +76,7 @@ public:
     QList<double> amplitudes() const {
         return controller_.amplitudes.value().value_or(QList<double>());
     }
+    bool hasFailedDictation() const { return !controller_.failedDictations.value().isEmpty(); }
     bool recordingWasTooShort() const { return controller_.transcribeError.value().has_value(); }
     QString selectedInputDeviceIdText() const {
         return selectedInputDeviceId.value().value_or(QString());
@@ -81,6 +86,7 @@ signals:
     void statusChanged();
     void amplitudesChanged();
     void transcribeErrorChanged();
+    void failedDictationsChanged();
     void selectedInputDeviceIdChanged();
     // After a stop: the home list (reversed, newest at offset 0) scrolls to its newest entry,
     // animated over 300 ms with an ease-out curve. Nothing happens while no list is shown.

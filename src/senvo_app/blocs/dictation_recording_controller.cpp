@@ -11,8 +11,10 @@
 #include "senvo_native_tools/native/senvo_native_tools.h"
 #include "senvo_server/src/gateway/backend_manual_gateway.h"
 
+#include <QClipboard>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -40,6 +42,11 @@ QString durationText(std::chrono::microseconds duration) {
 }
 
 } // namespace
+
+void copyToSystemClipboard(const QString& text) {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        app->clipboard()->setText(text);
+}
 
 QString name(DictationRecordingStatus status) {
     static constexpr std::array names{"initial",    "recording", "loadingData",
@@ -175,6 +182,7 @@ QCoro::Task<> DictationRecordingController::stopTooShortRecording() {
 
 QCoro::Task<> DictationRecordingController::finishDictation() {
     isStopBlocked_ = true;
+    const QDateTime stoppedAt = QDateTime::currentDateTimeUtc();
     // Set by every start that reached the recorder; taken here so a newer start can set its own.
     const std::optional<RecordingId> recordingId = std::exchange(currentRecordingId_, std::nullopt);
     amplitudeSubscription_.cancel();
@@ -188,6 +196,8 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
     // True until this dictation's file has been read; from then on a newer recording may own
     // the recorder, and this dictation's failures must leave its state alone.
     bool ownsRecorder = true;
+    // Set while the file read is being transcribed: a failure then is worth a retry.
+    std::optional<FailedDictation> retryable;
     std::exception_ptr failure;
     try {
         // A precise timer: a coarse one may end several milliseconds late, all of it latency.
@@ -233,32 +243,22 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
 
         // Kept by this task: the controller may be gone when the answer arrives.
         const auto transcripts = parts_.transcripts;
-        const auto database = parts_.database;
-        auto& durationReader = *dictationController_;
         status.add(DictationRecordingStatus::converting);
         QElapsedTimer converting;
         converting.start();
+        retryable = FailedDictation{id, *path, stoppedAt};
         auto transcribing = transcripts->createTranscript(
             {QStringLiteral("audio/flac"), QStringLiteral("flac"), bytes});
         const MainCreateTranscriptResult result = co_await std::move(transcribing);
         if (!alive)
             co_return;
+        retryable.reset();
         logLine(QStringLiteral("Transcript creation took: %1 ms").arg(converting.elapsed()));
         status.add(DictationRecordingStatus::finished);
         autoPasteText(result.generatedText);
 
-        auto measuring =
-            durationReader.getRecordingDurationFromBytes(RecordingFileType::flac, bytes);
-        const std::chrono::microseconds duration = co_await std::move(measuring);
-        if (!alive)
-            co_return;
-        logLine(QStringLiteral("Recording duration: ") + durationText(duration));
-
-        auto entry = RecordingsTableCompanion::insert(
-            CloudRecordingId{id.value}, parts_.appSession.id, result.model, result.generatedText,
-            RecordingStatus::waiting, RecordingFileType::flac, duration, id);
-        auto inserting = database->recordingsDao().insertRecording(std::move(entry));
-        co_await std::move(inserting);
+        auto storing = storeRecording(id, result, bytes, std::nullopt);
+        co_await std::move(storing);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -267,10 +267,98 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
     const QString error = describe(failure);
     logLine(error);
     status.add(DictationRecordingStatus::error);
-    larko::ToastBuilder::showAutoCloseToast(QStringLiteral("Error during recording"), error,
-                                            larko::ToastType::error);
+    if (retryable) {
+        failedDictations.add(failedDictations.value() + QList<FailedDictation>{*retryable});
+        showTranscriptionError(error, retryable->id);
+    } else {
+        larko::ToastBuilder::showAutoCloseToast(QStringLiteral("Error during recording"), error,
+                                                larko::ToastType::error);
+    }
     if (ownsRecorder)
         releaseRecorder();
+}
+
+QCoro::Task<bool>
+DictationRecordingController::storeRecording(RecordingId id, MainCreateTranscriptResult result,
+                                             QByteArray bytes,
+                                             std::optional<QDateTime> recordedAt) {
+    const QPointer<DictationRecordingController> alive(this);
+    const auto database = parts_.database;
+    auto measuring =
+        dictationController_->getRecordingDurationFromBytes(RecordingFileType::flac, bytes);
+    const std::chrono::microseconds duration = co_await std::move(measuring);
+    if (!alive)
+        co_return false;
+    logLine(QStringLiteral("Recording duration: ") + durationText(duration));
+
+    auto entry = RecordingsTableCompanion::insert(
+        CloudRecordingId{id.value}, parts_.appSession.id, result.model, result.generatedText,
+        RecordingStatus::waiting, RecordingFileType::flac, duration, id);
+    if (recordedAt) {
+        entry.createdAt = *recordedAt;
+        entry.updatedAt = *recordedAt;
+    }
+    auto inserting = database->recordingsDao().insertRecording(std::move(entry));
+    co_await std::move(inserting);
+    co_return true;
+}
+
+void DictationRecordingController::showTranscriptionError(const QString& error,
+                                                          const RecordingId& id) {
+    const QPointer<DictationRecordingController> controller(this);
+    larko::ToastBuilder::showAutoCloseToast(
+        QStringLiteral("Error during recording"), error, larko::ToastType::error,
+        larko::ToastBuilder::defaultAutoClose,
+        larko::ToastAction{QString::fromUtf8(retryLabel), [controller, id] {
+                               if (controller)
+                                   larko::runDetached(controller->retryFailedDictation(id),
+                                                      QStringLiteral("Retrying a dictation"));
+                           }});
+}
+
+QCoro::Task<> DictationRecordingController::retryFailedDictation(RecordingId id) {
+    const QList<FailedDictation> failed = failedDictations.value();
+    const auto entry = std::find_if(failed.begin(), failed.end(),
+                                    [&id](const FailedDictation& f) { return f.id == id; });
+    if (entry == failed.end() || retrying_.count(id.value))
+        co_return;
+    const FailedDictation dictation = *entry;
+    retrying_.insert(id.value);
+    logLine(QStringLiteral("Retrying dictation ") + id.value);
+
+    const QPointer<DictationRecordingController> alive(this);
+    const auto transcripts = parts_.transcripts;
+    std::exception_ptr failure;
+    try {
+        auto reading = dictationController_->getRecordingBytes(dictation.path);
+        const QByteArray bytes = co_await std::move(reading);
+        if (!alive)
+            co_return;
+        auto transcribing = transcripts->createTranscript(
+            {QStringLiteral("audio/flac"), QStringLiteral("flac"), bytes});
+        const MainCreateTranscriptResult result = co_await std::move(transcribing);
+        if (!alive)
+            co_return;
+        auto storing = storeRecording(id, result, bytes, dictation.recordedAt);
+        if (!co_await std::move(storing))
+            co_return;
+        QList<FailedDictation> remaining = failedDictations.value();
+        remaining.removeAll(dictation);
+        failedDictations.add(remaining);
+        parts_.copyText(result.generatedText);
+        larko::ToastBuilder::showAutoCloseToast(QString::fromUtf8(retriedTextCopied), std::nullopt,
+                                                larko::ToastType::success);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    retrying_.erase(id.value);
+    if (!failure)
+        co_return;
+    const QString error = describe(failure);
+    logLine(QStringLiteral("Retry failed: ") + error);
+    showTranscriptionError(error, id);
 }
 
 void DictationRecordingController::releaseRecorder() {

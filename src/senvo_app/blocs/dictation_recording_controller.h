@@ -11,9 +11,13 @@
 #include <QString>
 #include <qqmlintegration.h>
 
+#include <QDateTime>
+
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <variant>
 
 namespace senvo {
@@ -21,6 +25,7 @@ namespace senvo {
 class AppDatabase;
 class AutoPasteService;
 class RecordingFileStore;
+struct MainCreateTranscriptResult;
 class TranscriptSource;
 
 namespace DictationRecordingStatusNs {
@@ -46,6 +51,19 @@ struct RecordingTooShortTranscribeError {
 };
 using TranscribeError = std::variant<RecordingTooShortTranscribeError>;
 
+// A dictation whose transcription failed. Its audio stays on disk and it can be sent again
+// during this signed-in run; the next signed-in start wipes the folder with it.
+struct FailedDictation {
+    RecordingId id;
+    QString path;
+    // When the recording was stopped: the stored row takes this time once a retry succeeds.
+    QDateTime recordedAt;
+    bool operator==(const FailedDictation&) const = default;
+};
+
+// Puts text on the system clipboard.
+void copyToSystemClipboard(const QString& text);
+
 // The state machine of a dictation: starts and stops the capture, reads the finished file, has
 // it transcribed, pastes the text where the keyboard focus is and stores the row in the history.
 // Once a stopped recording's file has been read, the next recording may start while the earlier
@@ -66,6 +84,10 @@ public:
     static constexpr double silenceDbfs = -50.0;
     static constexpr auto silenceWarning =
         "Kein Ton erkannt – ist das Mikrofon stumm oder das falsche ausgewählt?";
+    static constexpr auto retryLabel = "Erneut senden";
+    // A retried dictation's text goes to the clipboard, not into the focused application: by
+    // then the focus is in the client's own window.
+    static constexpr auto retriedTextCopied = "Text in die Zwischenablage kopiert";
 
     // What a dictation needs around it; the composition root supplies the real pieces.
     struct Parts {
@@ -77,6 +99,7 @@ public:
         PlatformAudioRecorderFactory createAudioRecorder;
         // Measures the recordings; tests drive their own.
         std::shared_ptr<const Clock> clock = std::make_shared<SteadyClock>();
+        std::function<void(const QString&)> copyText = copyToSystemClipboard;
     };
 
     explicit DictationRecordingController(Parts parts);
@@ -88,6 +111,8 @@ public:
     // Smoothed input levels (0 to 1) of the running recording, oldest first.
     larko::DataSubject<std::optional<QList<double>>> amplitudes{std::nullopt};
     larko::DataSubject<std::optional<TranscribeError>> transcribeError{std::nullopt};
+    // This run's dictations whose transcription failed, oldest first.
+    larko::DataSubject<QList<FailedDictation>> failedDictations{{}};
 
     bool isStartBlocked() const { return isStartBlocked_; }
     bool isStopBlocked() const { return isStopBlocked_; }
@@ -99,12 +124,23 @@ public:
                                                std::optional<AudioInputDevice> device);
     [[nodiscard]] QCoro::Task<> stopRecording(bool isKeyUpEvent);
     void clearValues();
+    // Sends a failed dictation's audio again. On success the row is stored with the original
+    // recording time, the text goes to the clipboard and the entry leaves the list; on failure
+    // the entry stays. Nothing happens for an unknown id or one whose retry is running.
+    [[nodiscard]] QCoro::Task<> retryFailedDictation(RecordingId id);
 
 private:
     void listenToLevels();
     [[nodiscard]] QCoro::Task<> stopTooShortRecording();
     [[nodiscard]] QCoro::Task<> finishDictation();
     void autoPasteText(const QString& text);
+    // Measures the audio and stores the dictation's row; false when the controller went away.
+    [[nodiscard]] QCoro::Task<bool> storeRecording(RecordingId id,
+                                                   MainCreateTranscriptResult result,
+                                                   QByteArray bytes,
+                                                   std::optional<QDateTime> recordedAt);
+    // The error toast of a failed transcription, with its retry button.
+    void showTranscriptionError(const QString& error, const RecordingId& id);
     // Ends the recorder state of a recording that still owns the recorder.
     void releaseRecorder();
 
@@ -116,6 +152,7 @@ private:
     std::optional<RecordingId> currentRecordingId_;
     // The loudest peak of the running recording's level readings, in dBFS; none before the first.
     std::optional<double> loudestDbfs_;
+    std::set<QString> retrying_;
 };
 
 } // namespace senvo

@@ -18,6 +18,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "clipboard_reader.h"
+
 using namespace senvo;
 using namespace std::chrono_literals;
 using senvo::testing::Fault;
@@ -175,6 +177,44 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig->rows().size(), rowsBefore + 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(rig->targetText(), textBefore + rig->rows().back().generatedText,
                                   10000);
+    }
+
+    // An upload the backend dropped is sent again from its toast: the row keeps the time it was
+    // recorded, the text lands on the clipboard, and the other application receives nothing.
+    void droppedUploadIsSentAgainFromItsToast() {
+        auto dictation = rig->makeDictation();
+        rig->server().script(
+            Fault{.path = QStringLiteral("/main/v1/transcribe"), .drop = true, .times = 2});
+        const auto rowsBefore = rig->rows().size();
+        const QString textBefore = rig->targetText();
+        runTask(dictation->startRecording());
+        rig->speak(speech);
+        runTask(dictation->stopRecording(true));
+        QCOMPARE(dictation->controller().status.value(), DictationStatus::error);
+        const QList<FailedDictation> failed = dictation->controller().failedDictations.value();
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(dictation->hasFailedDictation());
+
+        auto& toasts = larko::ToastCenter::shared();
+        const int errorRow = int(toastTitles().indexOf(QStringLiteral("Error during recording")));
+        QVERIFY(errorRow >= 0);
+        QCOMPARE(toasts.data(toasts.index(errorRow), larko::ToastCenter::ActionLabelRole),
+                 QVariant(QStringLiteral("Erneut senden")));
+        rig->server().clearFaults();
+        QTest::qWait(1100); // a stored time of now would differ from the time recorded
+        toasts.runAction(toasts.data(toasts.index(errorRow), larko::ToastCenter::IdRole).toInt());
+
+        QTRY_COMPARE_WITH_TIMEOUT(rig->rows().size(), rowsBefore + 1, 10000);
+        const Recording row = rig->rows().back();
+        QCOMPARE(row.id, failed[0].id);
+        QCOMPARE(row.createdAt.toSecsSinceEpoch(), failed[0].recordedAt.toSecsSinceEpoch());
+        QVERIFY2(row.duration > 2s, qPrintable(QString::number(row.duration.count())));
+        QVERIFY(!dictation->hasFailedDictation());
+        QCOMPARE(testing::clipboardOfAnotherProcess(), row.generatedText);
+        QVERIFY(toastTitles().contains(
+            QString::fromUtf8(DictationRecordingController::retriedTextCopied)));
+        QTest::qWait(300);
+        QCOMPARE(rig->targetText(), textBefore);
     }
 
     // A slow answer while the next recording starts and finishes: both dictations end up

@@ -63,6 +63,7 @@ class DictationRecordingTest : public QObject {
     std::unique_ptr<DictationRecordingController> controller;
     QList<Status> statuses;
     std::vector<Recording> rows;
+    QStringList copied; // what went to the clipboard
     larko::Subscription statusSubscription;
     larko::Subscription rowSubscription;
 
@@ -73,7 +74,8 @@ class DictationRecordingTest : public QObject {
                 transcripts,
                 *paste,
                 [this] { return std::make_unique<ScriptedRecorder>(script); },
-                clock};
+                clock,
+                [this](const QString& text) { copied << text; }};
     }
 
     DictationController& recorder() { return controller->dictationController(); }
@@ -127,6 +129,7 @@ private slots:
         controller = std::make_unique<DictationRecordingController>(parts());
         statuses.clear();
         rows.clear();
+        copied.clear();
         statusSubscription = controller->status.listen([this](Status s) { statuses << s; });
         rowSubscription = storage.database->recordingsDao().streamRecordings().listen(
             [this](const std::vector<Recording>& all) { rows = all; });
@@ -329,6 +332,77 @@ private slots:
         record(1s);
         runTask(controller->stopRecording(false));
         QTRY_COMPARE(rows.size(), std::size_t(1));
+    }
+
+    // Two dictations whose upload failed are sent again, in either order, one of them through
+    // its toast's button: each row takes its own id and recording time, the text goes to the
+    // clipboard and is not pasted (the focus is in the client by then), and a retry that fails
+    // again keeps its entry.
+    void failedUploadsAreSentAgain_data() {
+        QTest::addColumn<bool>("newerFirst");
+        QTest::newRow("older first") << false;
+        QTest::newRow("newer first") << true;
+    }
+    void failedUploadsAreSentAgain() {
+        QFETCH(bool, newerFirst);
+        transcripts->answers = {QStringLiteral("Bad Gateway"), QStringLiteral("Bad Gateway")};
+        const auto older = record(1s);
+        runTask(controller->stopRecording(false));
+        const auto newer = record(1s);
+        runTask(controller->stopRecording(false));
+        const QList<FailedDictation> failed = controller->failedDictations.value();
+        QCOMPARE(failed.size(), 2);
+        QCOMPARE(failed[0].id, older);
+        QCOMPARE(failed[1].id, newer);
+        QCOMPARE(testing::toastTexts(larko::ToastCenter::ActionLabelRole),
+                 QStringList(2, QString::fromUtf8(DictationRecordingController::retryLabel)));
+
+        larko::ToastCenter::shared().dismissAll();
+        transcripts->answers = {QStringLiteral("Bad Gateway")};
+        runTask(controller->retryFailedDictation(older));
+        QCOMPARE(controller->failedDictations.value(), failed);
+        QCOMPARE(toastTitles(), QStringList{"Error during recording"});
+        runTask(controller->retryFailedDictation(RecordingId::generate())); // unknown: nothing
+        QCOMPARE(transcripts->requests.size(), std::size_t(3));
+
+        // Long enough for the time of an insert to differ from the time recorded.
+        QTest::qWait(1100);
+        const MainCreateTranscriptResult olderText{QStringLiteral("senvo-de-1"),
+                                                   QStringLiteral("Erster Befund.")};
+        const MainCreateTranscriptResult newerText{QStringLiteral("senvo-de-1"),
+                                                   QStringLiteral("Zweiter Befund.")};
+        const auto retryThroughToast = [] {
+            auto& center = larko::ToastCenter::shared();
+            center.runAction(center.data(center.index(0), larko::ToastCenter::IdRole).toInt());
+        };
+        if (newerFirst) {
+            transcripts->answers = {newerText};
+            runTask(controller->retryFailedDictation(newer));
+            transcripts->answers = {olderText};
+            retryThroughToast(); // the toast of the older one's failed retry
+        } else {
+            transcripts->answers = {olderText};
+            retryThroughToast();
+            transcripts->answers = {newerText};
+            runTask(controller->retryFailedDictation(newer));
+        }
+        QTRY_VERIFY(controller->failedDictations.value().isEmpty());
+        QTRY_COMPARE(rows.size(), std::size_t(2));
+        QCOMPARE(copied, newerFirst
+                             ? (QStringList{newerText.generatedText, olderText.generatedText})
+                             : (QStringList{olderText.generatedText, newerText.generatedText}));
+        QVERIFY(toastTitles().contains(
+            QString::fromUtf8(DictationRecordingController::retriedTextCopied)));
+        for (const FailedDictation& f : failed) {
+            const auto row = std::find_if(rows.begin(), rows.end(),
+                                          [&f](const Recording& r) { return r.id == f.id; });
+            QVERIFY(row != rows.end());
+            QCOMPARE(row->generatedText, (f.id == older ? olderText : newerText).generatedText);
+            QCOMPARE(row->createdAt.toSecsSinceEpoch(), f.recordedAt.toSecsSinceEpoch());
+            QCOMPARE(row->status, RecordingStatus::waiting);
+        }
+        QVERIFY(nativeSide->calls().empty());     // nothing pasted
+        QCOMPARE(statuses.last(), Status::error); // the status line is the live dictation's
     }
 
     // A start while a too-short recording is still being stopped is refused: it would run on a

@@ -217,6 +217,36 @@ private slots:
         QCOMPARE(rig->targetText(), textBefore);
     }
 
+    // A backend that accepts the upload and never answers in time: the dictation gives up at its
+    // time limit, long before the answer would come, keeps the audio for a retry, and the next
+    // dictation works.
+    void uploadThatNeverAnswersEndsAtItsTimeLimit() {
+        const auto backend =
+            runTask(SenvoBackendBloc::create(rig->credentials(), rig->server().baseUrl()));
+        backend->api().setTimeLimits({.total = 1500ms, .stall = 1000ms});
+        auto dictation =
+            rig->makeDictation(std::make_shared<BackendManualGateway>(backend->manualGateway()));
+        rig->server().script(
+            Fault{.path = QStringLiteral("/main/v1/transcribe"), .delayMs = 20000});
+        const auto rowsBefore = rig->rows().size();
+
+        runTask(dictation->startRecording());
+        QTest::qWait(600);
+        larko::runDetached(dictation->stopRecording(true), QStringLiteral("stop"));
+        QTRY_COMPARE(dictation->controller().status.value(), DictationStatus::converting);
+        // Well before the backend's answer, 20 s away.
+        QTRY_COMPARE_WITH_TIMEOUT(dictation->controller().status.value(), DictationStatus::error,
+                                  8000);
+        QVERIFY2(testing::toastSubtitles().back().contains(QStringLiteral("timed out")),
+                 qPrintable(testing::toastSubtitles().back()));
+        QCOMPARE(dictation->controller().failedDictations.value().size(), 1);
+        QCOMPARE(rig->rows().size(), rowsBefore);
+
+        rig->server().clearFaults();
+        dictate(*dictation, 600ms);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->rows().size(), rowsBefore + 1, 10000);
+    }
+
     // A slow answer while the next recording starts and finishes: both dictations end up
     // pasted and stored, the quicker one first.
     void slowTranscriptOverlapsTheNextRecording() {

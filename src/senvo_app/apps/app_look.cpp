@@ -3,6 +3,8 @@
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 #include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
 
+#include "larko_utils/log/log.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -10,9 +12,11 @@
 
 namespace senvo {
 
-AppLook::AppLook(AppSettingsBloc& settings, DesktopWindowUtils& window, QObject* parent)
+AppLook::AppLook(AppSettingsBloc& settings, DesktopWindowUtils& window,
+                 TranslucencyProbe canShowTranslucency, QObject* parent)
     : QObject(parent)
-    , window_(window) {
+    , window_(window)
+    , canShowTranslucency_(std::move(canShowTranslucency)) {
     // The platform theme announces a change of the system's colour scheme as a palette change.
     if (auto* app = QCoreApplication::instance())
         app->installEventFilter(this);
@@ -50,10 +54,23 @@ void AppLook::apply(const std::optional<AppSettings>& settings) {
                                                                        : systemBrightness();
     const QLocale locale =
         settings ? toLocale(settings->locale, QLocale::system()) : QLocale::system();
+    // Without settings the look is opaque until the stored ones arrive.
+    const bool wantsTranslucency = settings && settings->translucent;
+    const bool translucent = wantsTranslucency && canShowTranslucency_();
+    if (wantsTranslucency && !translucent && !opaqueFallbackLogged_) {
+        opaqueFallbackLogged_ = true;
+        larko::logLine(QStringLiteral(
+            "No compositing window manager is running, so the window background is opaque "
+            "instead of translucent."));
+    }
     window_.setBrightness(brightness);
     if (brightness != brightness_) {
         brightness_ = brightness;
         emit brightnessChanged();
+    }
+    if (translucent != translucent_) {
+        translucent_ = translucent;
+        emit translucentChanged();
     }
     if (locale != locale_) {
         locale_ = locale;

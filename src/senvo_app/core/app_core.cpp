@@ -88,6 +88,7 @@ QCoro::Task<std::unique_ptr<AppCore>> buildAppCore(AppPlatform platform) {
     core->storageProviderBloc = StorageProviderBloc::create(core->applicationSupportPath);
     core->permissionBloc = std::make_unique<PermissionBloc>();
     core->look = std::make_unique<AppLook>(*core->appSettingsBloc, core->platform.window);
+    core->windowActionsObject = std::make_unique<WindowActions>(core->platform.window);
     core->logHistory = std::make_unique<larko::LogHistoryModel>(larko::LogHistory::shared());
     co_return core;
 }

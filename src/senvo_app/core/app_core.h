@@ -2,6 +2,7 @@
 
 #include "app_loader.h"
 #include "apps/app_look.h"
+#include "apps/window_actions.h"
 #include "blocs/permission_bloc.h"
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 
@@ -48,6 +49,8 @@ class AppCore : public QObject {
     // What the views use, typed; each lives as long as the process.
     Q_PROPERTY(senvo::AppSettingsBloc* appSettingsBloc READ settings CONSTANT)
     Q_PROPERTY(senvo::AppLook* look READ appLook CONSTANT)
+    // Minimise, close and drag the client's window.
+    Q_PROPERTY(senvo::WindowActions* window READ windowActions CONSTANT)
     // The process's log lines for the log viewer.
     Q_PROPERTY(larko::LogHistoryModel* logHistory READ logHistoryModel CONSTANT)
 
@@ -60,6 +63,7 @@ public:
     const SessionHolder& sessionHolder() const;
     AppSettingsBloc* settings() const { return appSettingsBloc.get(); }
     AppLook* appLook() const { return look.get(); }
+    WindowActions* windowActions() const { return windowActionsObject.get(); }
     larko::LogHistoryModel* logHistoryModel() const { return logHistory.get(); }
 
     AppPlatform platform;
@@ -75,6 +79,7 @@ public:
     std::unique_ptr<PermissionBloc> permissionBloc;
     // Brightness and locale of every app, from the settings and the system.
     std::unique_ptr<AppLook> look;
+    std::unique_ptr<WindowActions> windowActionsObject;
     std::unique_ptr<larko::LogHistoryModel> logHistory;
     // Applies the settings' `floating` to the window whenever it changes.
     larko::Subscription floatingSubscription;

@@ -26,8 +26,8 @@ MultiBlocProvider {
         locale: app.appCore.look.localeName
         home: Component {
             SignedInPages {
-                navigationBloc: app.core.navigationBloc
-                dictationBloc: app.core.dictationBloc
+                core: app.core
+                appCore: app.appCore
             }
         }
     }

@@ -29,6 +29,9 @@ Window {
             definers: window.appCore.blocDefiners
 
             SettingsTranslucentContainer {
+                anchors.fill: parent
+                look: window.appCore.look
+
                 AppLoaderView {
                     anchors.fill: parent
                     loader: window.loader

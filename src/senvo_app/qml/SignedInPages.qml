@@ -1,24 +1,92 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Larko.Components
 import Senvo.App
 
-// The page switcher of the signed-in app. The pages come with the signed-in screens; until
-// then it shows which page and which dictation status the controllers hold.
+// The page switcher of the signed-in app: the page of the navigation state, replaced at once
+// (no transition) when the state changes, on a transparent surface.
 Item {
     id: pages
 
-    required property NavigationBloc navigationBloc
-    required property DictationBloc dictationBloc
+    required property AuthenticatedCore core
+    required property AppCore appCore
+
+    readonly property int page: core.navigationBloc.page
 
     objectName: "signedInPages"
 
-    readonly property int page: navigationBloc.page
-    readonly property int dictationStatus: dictationBloc.status
+    // A ComponentSlot rather than a Loader: Qt 6.4's Loader refuses components of bound files.
+    ComponentSlot {
+        objectName: "currentPage"
+        anchors.fill: parent
+        fillWidth: true
+        fillHeight: true
+        sourceComponent: {
+            switch (pages.page) {
+            case NavigationPage.NavigationPage.History:
+                return historyPage
+            case NavigationPage.NavigationPage.Settings:
+                return settingsPage
+            case NavigationPage.NavigationPage.Account:
+                return accountPage
+            case NavigationPage.NavigationPage.Feedback:
+                return feedbackPage
+            case NavigationPage.NavigationPage.RecordingDetails:
+                return recordingDetailsPage
+            default:
+                return homePage
+            }
+        }
+    }
 
-    Text {
-        anchors.centerIn: parent
-        text: pages.page === NavigationPage.NavigationPage.Home ? "Senvo" : ""
-        color: Theme.text
-        font.pixelSize: 20
+    Component {
+        id: homePage
+        HomePagePlaceholder {
+            core: pages.core
+            appCore: pages.appCore
+        }
+    }
+    Component {
+        id: historyPage
+        HistoryPagePlaceholder {
+            core: pages.core
+            appCore: pages.appCore
+        }
+    }
+    Component {
+        id: settingsPage
+        PendingPage {
+            core: pages.core
+            appCore: pages.appCore
+            pageState: NavigationPage.NavigationPage.Settings
+            title: "Einstellungen"
+        }
+    }
+    Component {
+        id: accountPage
+        PendingPage {
+            core: pages.core
+            appCore: pages.appCore
+            pageState: NavigationPage.NavigationPage.Account
+            title: "Account"
+        }
+    }
+    Component {
+        id: feedbackPage
+        PendingPage {
+            core: pages.core
+            appCore: pages.appCore
+            pageState: NavigationPage.NavigationPage.Feedback
+            title: "Feedback"
+        }
+    }
+    Component {
+        id: recordingDetailsPage
+        PendingPage {
+            core: pages.core
+            appCore: pages.appCore
+            pageState: NavigationPage.NavigationPage.RecordingDetails
+            title: "Aufnahme"
+        }
     }
 }

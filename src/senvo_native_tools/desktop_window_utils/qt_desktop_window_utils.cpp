@@ -4,10 +4,58 @@
 
 #include "larko_utils/log/log.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
 
 namespace senvo {
+
+namespace {
+
+// Moves the window with the pointer until the button is released, for desktops whose window
+// manager cannot move it (none at all, or one without _NET_WM_MOVERESIZE). It sees the window's
+// mouse events before the views do and leaves them to them.
+class PointerWindowMove final : public QObject {
+public:
+    static void start(QWindow& window) {
+        if (QGuiApplication::mouseButtons() == Qt::NoButton)
+            return; // the button went up before the move could start
+        if (window.findChild<QObject*>(name(), Qt::FindDirectChildrenOnly))
+            return; // already moving
+        new PointerWindowMove(window);
+    }
+
+private:
+    static QString name() { return QStringLiteral("senvoPointerWindowMove"); }
+
+    explicit PointerWindowMove(QWindow& window)
+        : QObject(&window)
+        , window_(window)
+        , grabOffset_(QCursor::pos(window.screen()) - window.position()) {
+        setObjectName(name());
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &window_)
+            return false;
+        if (event->type() == QEvent::MouseMove) {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            window_.setPosition(move->globalPosition().toPoint() - grabOffset_);
+        } else if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Hide) {
+            window_.removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+    QWindow& window_;
+    QPoint grabOffset_;
+};
+
+} // namespace
 
 QtDesktopWindowUtils::QtDesktopWindowUtils(QPointer<QWindow> window)
     : window_(std::move(window)) {}
@@ -63,7 +111,7 @@ void QtDesktopWindowUtils::setBrightness(larko::Brightness brightness) {
 void QtDesktopWindowUtils::enableWindowDrag() {
     auto* window = existingWindow("No active window found to drag.");
     if (window && !window->startSystemMove())
-        larko::logLine(QStringLiteral("The window manager cannot move the window."));
+        PointerWindowMove::start(*window);
 }
 
 void QtDesktopWindowUtils::minimize() {

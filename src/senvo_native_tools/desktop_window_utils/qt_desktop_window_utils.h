@@ -10,7 +10,9 @@ namespace senvo {
 // Window operations through Qt (X11 and any platform without a Win32 backend) on the client's
 // own window, whether or not it has the focus: a dictation client is used while another
 // application has it. Frameless and stay-on-top are window flags; dragging is the window
-// manager's move started by startSystemMove. X11 has no frame brightness to set.
+// manager's move started by startSystemMove, or, where the window manager cannot move windows,
+// the window following the pointer until the button is released. X11 has no frame brightness
+// to set.
 class QtDesktopWindowUtils final : public DesktopWindowUtils {
 public:
     // `window`: the client's top-level window. Until its native window exists, and once it is

@@ -5,6 +5,7 @@
 #include "fakes/fake_window_utils.h"
 #include "fakes/memory_key_value_store.h"
 
+#include "larko_utils/log/log.h"
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 
 #include <QGuiApplication>
@@ -96,6 +97,50 @@ private slots:
         const auto before = window.calls.count(QStringLiteral("light"));
         change({.floating = true}); // not a theme change: the frame is told again all the same
         QCOMPARE(window.calls.count(QStringLiteral("light")), before + 1);
+    }
+
+    // Translucent only where the settings ask and the desktop can show it; asking in vain is
+    // logged the first time only, however often the settings ask again.
+    void translucencyNeedsTheSettingAndACompositor_data() {
+        QTest::addColumn<bool>("setting");
+        QTest::addColumn<bool>("compositor");
+        QTest::addColumn<bool>("translucent");
+        QTest::addColumn<int>("fallbackLines");
+        QTest::newRow("asked, composited") << true << true << true << 0;
+        QTest::newRow("asked, no compositor") << true << false << false << 1;
+        QTest::newRow("not asked, no compositor") << false << false << false << 0;
+        QTest::newRow("not asked, composited") << false << true << false << 0;
+    }
+    void translucencyNeedsTheSettingAndACompositor() {
+        QFETCH(bool, setting);
+        QFETCH(bool, compositor);
+        QFETCH(bool, translucent);
+        QFETCH(int, fallbackLines);
+        larko::LogHistory::shared().clear();
+        change({.translucent = false});
+        AppLook look(*settings, window, [&] { return compositor; });
+        QSignalSpy changed(&look, &AppLook::translucentChanged);
+        for (int i = 0; i < 3; ++i) {
+            change({.translucent = setting});
+            QCOMPARE(look.translucent(), translucent);
+            QCOMPARE(look.property("translucent").toBool(), translucent);
+        }
+        QCOMPARE(larko::LogHistory::shared().lines().count(QStringLiteral(
+                     "No compositing window manager is running, so the window background is "
+                     "opaque instead of translucent.")),
+                 fallbackLines);
+        QCOMPARE(changed.count(), translucent ? 1 : 0);
+    }
+
+    // A compositor that starts later is seen with the next settings record.
+    void aCompositorStartedLaterIsUsed() {
+        bool compositor = false;
+        AppLook look(*settings, window, [&] { return compositor; });
+        change({.translucent = true});
+        QVERIFY(!look.translucent());
+        compositor = true;
+        change({.themeMode = AppThemeMode::dark});
+        QVERIFY(look.translucent());
     }
 
     void localeFromTheSettings() {

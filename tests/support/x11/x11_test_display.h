@@ -30,6 +30,16 @@ public:
         key(keysym, false);
     }
 
+    // The pointer, as a user's mouse moves it: to a point of the root window, and the left button.
+    void movePointer(int x, int y) {
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+        XSync(display_, False);
+    }
+    void leftButton(bool down) {
+        XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime);
+        XSync(display_, False);
+    }
+
     // A mapped window with the input focus that records the keysyms of its key presses.
     Window createFocusedWindow() {
         const Window window =

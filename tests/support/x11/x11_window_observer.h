@@ -2,6 +2,7 @@
 
 // Qt first: Xlib's macros (None, Bool, Unsorted) break Qt headers included after them.
 #include <QList>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,16 @@ public:
         if (!XGetWindowAttributes(display_, window, &attributes))
             return {};
         return {attributes.width, attributes.height};
+    }
+
+    // The window's top-left corner in root coordinates.
+    QPoint position(Window window) const {
+        int x = 0, y = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y,
+                                   &child))
+            return {};
+        return {x, y};
     }
 
     Window inputFocus() const {

@@ -14,8 +14,11 @@ QtObject {
     function tone(lightness: real): color {
         return Qt.hsla(theme.seed.hslHue, theme.seed.hslSaturation, lightness, 1)
     }
-    function withAlpha(c: color, alpha: real): color {
-        return Qt.rgba(c.r, c.g, c.b, alpha)
+    // Takes a colour or a colour text ("#9E9E9E"): a text handed to a `color` parameter would
+    // arrive as black.
+    function withAlpha(c: var, alpha: real): color {
+        const opaque = Qt.lighter(c, 1.0)
+        return Qt.rgba(opaque.r, opaque.g, opaque.b, alpha)
     }
 
     readonly property color background: isDark ? "#09090B" : "#FFFFFF"

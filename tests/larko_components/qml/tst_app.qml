@@ -77,6 +77,20 @@ Item {
             compare(Qt.uiLanguage, ComponentsContext.languageCode)
         }
 
+        // Kit views pass both colours and colour texts.
+        function test_withAlphaKeepsTheColour_data() {
+            return [
+                { tag: "text", given: "#9E9E9E" },
+                { tag: "colour", given: Qt.rgba(0x9E / 255, 0x9E / 255, 0x9E / 255, 1) },
+            ]
+        }
+        function test_withAlphaKeepsTheColour(data) {
+            const c = Theme.withAlpha(data.given, 0.5)
+            fuzzyCompare(c.r, 0x9E / 255, 0.01)
+            fuzzyCompare(c.b, 0x9E / 255, 0.01)
+            fuzzyCompare(c.a, 0.5, 0.01)
+        }
+
         function test_openPageReturnsItsResult() {
             const home = findChild(app, "home")
             const page = Navigator.openPage(findChild(home, "nestedApp"), pageComponent, { greeting: "Hallo" }, tc.collect) as PageContainer

@@ -21,7 +21,7 @@ packages=(
   # playback
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # test environment: display, session bus + keyring, sound, tools
-  xvfb xauth x11-utils xdotool imagemagick dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools
+  xvfb xauth x11-utils xdotool xclip imagemagick dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools
   pulseaudio pulseaudio-utils espeak-ng sox flac sqlite3 curl
   # backend stand-in's offline recogniser
   pocketsphinx pocketsphinx-en-us libpocketsphinx-dev

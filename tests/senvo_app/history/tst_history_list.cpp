@@ -339,6 +339,31 @@ private slots:
         QTRY_VERIFY(!one(QStringLiteral("recordingActionRow")));
     }
 
+    // Keyboard users: the focused card shows the actions, Enter copies, Tab reaches the actions.
+    void keyboardFocusShowsTheActions() {
+        const Recording r = insert(QStringLiteral("per Tastatur"));
+        QTRY_VERIFY(tileOf(r));
+        auto* card = inside(tileOf(r), QStringLiteral("recordingCard"));
+        QVERIFY(card);
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QTRY_VERIFY(card->hasActiveFocus());
+        QTRY_VERIFY(one(QStringLiteral("recordingActionRow")));
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QTRY_COMPARE(testing::toastTitles(),
+                     QStringList{"Aufzeichnung in die Zwischenablage kopiert"});
+        // Tab goes on into the actions, Space runs one.
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QTRY_VERIFY(window->activeFocusItem());
+        QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("sendButton"));
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("copyButton"));
+        QTest::keyClick(window.get(), Qt::Key_Backtab);
+        QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("sendButton"));
+        QTest::keyClick(window.get(), Qt::Key_Space);
+        QTRY_COMPARE(root->property("sent").toStringList(), QStringList{r.id.value});
+        QTRY_VERIFY(!one(QStringLiteral("recordingActionRow")));
+    }
+
     void sendClosesThePopupAndAsksForTheDetails() {
         const Recording r = insert(QStringLiteral("Text"));
         QTRY_VERIFY(tileOf(r));

@@ -21,6 +21,9 @@ HoverPopup2 {
     signal sendRequested(string recordingId)
 
     readonly property bool canSend: status === RecordingsModel.Status.waiting
+    // The action row while it exists; the card hands the keyboard focus to it.
+    property Item actionRow: null
+    property Item cardItem: null
 
     function copy(): void {
         tile.actions.copyToClipboard(tile.recordingId)
@@ -63,8 +66,14 @@ HoverPopup2 {
                 Accessible.role: Accessible.Button
                 Accessible.name: tile.displayText
                 Accessible.onPressAction: cardTappable.activate()
-                // Keyboard users get the actions of the hover popup too.
+                // Keyboard users get the actions of the hover popup too: the focused card shows
+                // them, and Tab goes on into them.
                 onActiveFocusChanged: if (activeFocus) tile.show()
+                Component.onCompleted: tile.cardItem = cardTappable
+                Keys.onTabPressed: (event) => {
+                    event.accepted = tile.layersShown && tile.actionRow !== null
+                            && tile.actionRow.focusAction(0, 1)
+                }
 
                 Label {
                     id: transcript
@@ -107,12 +116,52 @@ HoverPopup2 {
             objectName: "recordingActionRow"
             property var hide: null
             spacing: 6
+            Component.onCompleted: tile.actionRow = actionRow
+            Component.onDestruction: if (tile.actionRow === actionRow) tile.actionRow = null
 
             // Every button closes the popup before it acts.
             function closePopup(): void {
                 const close = actionRow.hide
                 if (typeof close === "function")
                     close()
+            }
+
+            // Focuses the first focusable action from `index` in `step` direction; false when
+            // there is none.
+            function focusAction(index: int, step: int): bool {
+                for (let i = index; i >= 0 && i < actionRow.children.length; i += step) {
+                    const action = actionRow.children[i]
+                    if (action.visible && action.activeFocusOnTab) {
+                        action.forceActiveFocus(step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                        return true
+                    }
+                }
+                return false
+            }
+
+            // Tab and Backtab move along the row and back to the card; Escape closes the row.
+            function moveFocus(from: Item, step: int): void {
+                let index = -1
+                for (let i = 0; i < actionRow.children.length; ++i)
+                    if (actionRow.children[i] === from)
+                        index = i
+                if (!actionRow.focusAction(index + step, step) && tile.cardItem)
+                    tile.cardItem.forceActiveFocus(Qt.TabFocusReason)
+            }
+
+            Keys.onTabPressed: (event) => {
+                actionRow.moveFocus(Window.activeFocusItem, 1)
+                event.accepted = true
+            }
+            Keys.onBacktabPressed: (event) => {
+                actionRow.moveFocus(Window.activeFocusItem, -1)
+                event.accepted = true
+            }
+            Keys.onEscapePressed: (event) => {
+                if (tile.cardItem)
+                    tile.cardItem.forceActiveFocus(Qt.OtherFocusReason)
+                actionRow.closePopup()
+                event.accepted = true
             }
 
             RecordingActionButton {

@@ -18,6 +18,9 @@ Item {
     property Component bottomContent: null
 
     property bool layersShown: false
+    // After the hide action the layers stay away until the pointer has left the child: the
+    // child, uncovered by the removed layers, would otherwise report a new hover at once.
+    property bool hiddenUntilLeft: false
     readonly property bool anyHovered: childHover.hovered || topHover.hovered || bottomHover.hovered
     property point childOrigin: Qt.point(0, 0)
     readonly property real windowWidth: Overlay.overlay ? Overlay.overlay.width : 0
@@ -25,9 +28,11 @@ Item {
     function hide(): void {
         leaveDelay.stop()
         hoverPopup.layersShown = false
+        hoverPopup.hiddenUntilLeft = true
     }
 
     function show(): void {
+        hoverPopup.hiddenUntilLeft = false
         if (Overlay.overlay)
             hoverPopup.childOrigin = hoverPopup.mapToItem(Overlay.overlay, 0, 0)
         hoverPopup.layersShown = true
@@ -46,8 +51,12 @@ Item {
     Connections {
         target: childHover
         function onHoveredChanged() {
-            if (childHover.hovered)
-                hoverPopup.show()
+            if (childHover.hovered) {
+                if (!hoverPopup.hiddenUntilLeft)
+                    hoverPopup.show()
+            } else if (!hoverPopup.layersShown) {
+                hoverPopup.hiddenUntilLeft = false
+            }
         }
     }
 

@@ -33,8 +33,12 @@ QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& 
         std::make_unique<NavigationBloc>(*appCore.appSettingsBloc, appCore.platform.window);
     // Every signed-in run starts with an empty history and its own app session.
     core->storage = co_await prepareSignedInStorage(*appCore.storageProviderBloc);
+    // Newest first: the history lists are laid out bottom to top, row 0 at the bottom.
     core->recordings = std::make_unique<RecordingsModel>(
-        core->storage.database->recordingsDao().streamRecordings());
+        core->storage.database->recordingsDao().streamRecordings(),
+        RecordingsModel::Order::newestFirst);
+    core->recordingActions = std::make_unique<RecordingActions>(
+        core->storage.database->recordingsDao(), core->storage.recordingFileStore);
     core->dictationBloc = std::make_unique<DictationBloc>(
         *appCore.appSettingsBloc, DictationRecordingController::Parts{
                                       .database = core->storage.database,

@@ -4,6 +4,7 @@
 #include "blocs/hid_bloc.h"
 #include "blocs/hotkey_bloc.h"
 #include "blocs/navigation_bloc.h"
+#include "history/recording_actions.h"
 #include "larko_utils/bloc/bloc_definer.h"
 #include "login/user_bloc.h"
 #include "models/recordings_model.h"
@@ -33,8 +34,10 @@ class AuthenticatedCore : public QObject {
     Q_PROPERTY(senvo::HotkeyBloc* hotkeyBloc READ hotkey CONSTANT)
     Q_PROPERTY(senvo::HidBloc* hidBloc READ hid CONSTANT)
     Q_PROPERTY(senvo::UserBloc* userBloc READ user CONSTANT)
-    // This run's dictations, oldest first, following the database.
+    // This run's dictations, newest first, following the database.
     Q_PROPERTY(senvo::RecordingsModel* recordings READ recordingsModel CONSTANT)
+    // Copy and delete of one recording, for the history's tiles.
+    Q_PROPERTY(senvo::RecordingActions* recordingActions READ actions CONSTANT)
 
 public:
     AuthenticatedCore();
@@ -46,6 +49,7 @@ public:
     HidBloc* hid() const { return hidBloc.get(); }
     UserBloc* user() const { return userBloc.get(); }
     RecordingsModel* recordingsModel() const { return recordings.get(); }
+    RecordingActions* actions() const { return recordingActions.get(); }
 
     std::unique_ptr<UserBloc> userBloc;
     std::unique_ptr<NavigationBloc> navigationBloc;
@@ -53,6 +57,7 @@ public:
     SignedInStorage storage;
     // Declared after the storage whose database it follows, so it goes first.
     std::unique_ptr<RecordingsModel> recordings;
+    std::unique_ptr<RecordingActions> recordingActions;
     // Declared after the storage it records into, so it goes first.
     std::unique_ptr<DictationBloc> dictationBloc;
     // The triggers, declared after the dictation and the navigation they use, so they go first

@@ -32,12 +32,18 @@ QList<int> changedRoles(const Recording& before, const Recording& after) {
 
 } // namespace
 
-RecordingsModel::RecordingsModel(larko::Stream<std::vector<Recording>> recordings, QObject* parent)
+RecordingsModel::RecordingsModel(larko::Stream<std::vector<Recording>> recordings, Order order,
+                                 QObject* parent)
     : KeyedListModel(parent)
     , rows_(
           *this, [](const Recording& r) { return r.id; }, changedRoles) {
     subscription_ = recordings.listen(
-        [this](const std::vector<Recording>& rows) { rows_.apply(rows); },
+        [this, order](const std::vector<Recording>& rows) {
+            if (order == Order::queryOrder)
+                rows_.apply(rows);
+            else
+                rows_.apply(std::vector<Recording>(rows.rbegin(), rows.rend()));
+        },
         [](std::exception_ptr error) {
             larko::UncaughtErrors::report(QStringLiteral("Recordings list"), error);
         });

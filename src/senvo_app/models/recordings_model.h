@@ -12,10 +12,11 @@
 
 namespace senvo {
 
-// The rows of a watched recordings query as a list model, in the query's order: oldest first,
-// so the newest recording is the last row. Each result of the query reaches views as row
-// insertions, removals and data changes (see KeyedRows). Follows the stream until destroyed;
-// before its first result the model is empty.
+// The rows of a watched recordings query as a list model: in the query's order (oldest first,
+// the newest recording the last row), or reversed so the newest is row 0 for the history lists
+// that are laid out bottom to top. Each result of the query reaches views as row insertions,
+// removals and data changes (see KeyedRows). Follows the stream until destroyed; before its
+// first result the model is empty.
 class RecordingsModel : public larko::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -47,10 +48,16 @@ public:
     };
     Q_ENUM(Status)
 
+    enum class Order {
+        queryOrder,  // as the query yields them: oldest first
+        newestFirst, // the query's rows last to first
+    };
+    Q_ENUM(Order)
+
     // Usually RecordingsDao::streamRecordings(). Failed query results are reported to
     // UncaughtErrors and leave the rows as they were.
     explicit RecordingsModel(larko::Stream<std::vector<Recording>> recordings,
-                             QObject* parent = nullptr);
+                             Order order = Order::queryOrder, QObject* parent = nullptr);
 
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

@@ -90,5 +90,25 @@ Item {
             verify(!row.layersShown)
             tryVerify(() => !bottom.visible && !findChild(row, "hoverPopupTop").visible)
         }
+
+        // A click on the part of the bar over the row: uncovered, the row must not open the
+        // layers again until the pointer has left it and come back.
+        function test_hideOverTheChildKeepsThemClosedUntilThePointerLeaves() {
+            const row = createTemporaryObject(rowComponent, testCase)
+            mouseMove(row, 200, 30)
+            const bottom = findChild(row, "hoverPopupBottom")
+            tryVerify(() => bottom.opened)
+            const bar = findChild(bottom.contentItem, "actionBar")
+            mouseClick(bar, bar.width / 2, 4)
+            tryVerify(() => !bottom.visible)
+            const overRow = bar.mapToItem(row, bar.width / 2, 5)
+            mouseMove(row, overRow.x, overRow.y)
+            mouseMove(row, overRow.x - 3, overRow.y)
+            wait(100)
+            verify(!row.layersShown, "still hidden while the pointer stays on the row")
+            mouseMove(testCase, 5, 390)
+            mouseMove(row, 200, 30)
+            tryVerify(() => row.layersShown)
+        }
     }
 }

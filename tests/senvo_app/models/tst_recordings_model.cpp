@@ -169,9 +169,22 @@ private slots:
         QCOMPARE(row.size(), model.roleNames().size());
     }
 
-    // The query's order: by creation time, so the newest is the last row whatever the order of
-    // the inserts.
-    void newestIsTheLastRow() {
+    // By creation time whatever the order of the inserts: the newest last in the query's order,
+    // first (row 0, the bottom of the history lists) in the reversed one, where a new dictation
+    // is one insertion at row 0.
+    void rowsFollowTheCreationTime_data() {
+        QTest::addColumn<RecordingsModel::Order>("order");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<int>("newRow");
+        QTest::newRow("query order")
+            << RecordingsModel::Order::queryOrder << QStringList{"oldest", "middle", "newest"} << 2;
+        QTest::newRow("newest first") << RecordingsModel::Order::newestFirst
+                                      << QStringList{"newest", "middle", "oldest"} << 0;
+    }
+    void rowsFollowTheCreationTime() {
+        QFETCH(RecordingsModel::Order, order);
+        QFETCH(QStringList, ids);
+        QFETCH(int, newRow);
         auto at = [&](const char* id, qint64 secs) {
             auto e = entry(session.id, QString::fromLatin1(id));
             e.id = RecordingId{QString::fromLatin1(id)};
@@ -180,14 +193,23 @@ private slots:
         };
         at("middle", 200);
         at("oldest", 100);
-        RecordingsModel model(dao().streamRecordings());
+        RecordingsModel model(dao().streamRecordings(), order);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTRY_COMPARE(model.count(), 2);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         at("newest", 300);
         QTRY_COMPARE(model.count(), 3);
-        QStringList ids;
+        QStringList seen;
         for (int row = 0; row < model.count(); ++row)
-            ids << model.at(row).id.value;
-        QCOMPARE(ids, (QStringList{"oldest", "middle", "newest"}));
+            seen << model.at(row).id.value;
+        QCOMPARE(seen, ids);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), newRow);
+        QCOMPARE(inserted.at(0).at(2).toInt(), newRow);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(model.indexOfId(QStringLiteral("newest")), newRow);
     }
 
     void failedQueryIsReportedAndLeavesTheRows() {

@@ -1,0 +1,213 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Larko.Components
+import Senvo.App
+
+// One recording of the history: a card with its shown text, copied on a click. While the
+// pointer is on the card (or the card has the keyboard focus) its creation time stands above
+// the card's top left corner and a row of actions overlaps its lower edge at the right end.
+// Transcripts are shown as plain text, never as markup.
+HoverPopup2 {
+    id: tile
+
+    required property string recordingId
+    required property string displayText
+    required property int status
+    required property date createdAt
+    required property RecordingActions actions
+
+    // "Senden": the lead opens the recording's details.
+    signal sendRequested(string recordingId)
+
+    readonly property bool canSend: status === RecordingsModel.Status.waiting
+    // The action row while it exists; the card hands the keyboard focus to it.
+    property Item actionRow: null
+    property Item cardItem: null
+
+    function copy(): void {
+        tile.actions.copyToClipboard(tile.recordingId)
+    }
+
+    function deleteQuestion(): string {
+        return "Bist du sicher, dass du diese Aufzeichnung mit dem Transkript: " + '"' + tile.displayText + '"'
+                + " vom " + ComponentsContext.buildDateTimeText(tile.createdAt, "dd.MM.yyyy") + " löschen möchtest?"
+    }
+
+    // Deletes only after a confirmation; the list loses the entry through its model.
+    function askToDelete(): void {
+        // Kept here: the tile may be gone when the answer comes.
+        const actions = tile.actions
+        const id = tile.recordingId
+        Modals.confirm(tile, tile.deleteQuestion(), ComponentsContext.deleteAction(), function(confirmed) {
+            if (confirmed === true)
+                actions.deleteRecording(id)
+        })
+    }
+
+    child: Component {
+        Item {
+            id: card
+            // Set by HoverPopup2: the pointer is on the card or one of its layers.
+            property bool hovered: false
+            implicitHeight: cardTappable.implicitHeight
+
+            Tappable {
+                id: cardTappable
+                objectName: "recordingCard"
+                anchors.fill: parent
+                scaleOnPress: false
+                radius: 12
+                backgroundColor: Theme.card
+                borderColor: card.hovered ? Theme.primary : "transparent"
+                borderWidth: 1.5
+                implicitHeight: transcript.implicitHeight + 24
+                action: function() { tile.copy() }
+                Accessible.role: Accessible.Button
+                Accessible.name: tile.displayText
+                Accessible.onPressAction: cardTappable.activate()
+                // Keyboard users get the actions of the hover popup too: the focused card shows
+                // them, and Tab goes on into them.
+                onActiveFocusChanged: if (activeFocus) tile.show()
+                Component.onCompleted: tile.cardItem = cardTappable
+                Keys.onTabPressed: (event) => {
+                    event.accepted = tile.layersShown && tile.actionRow !== null
+                            && tile.actionRow.focusAction(0, 1)
+                }
+
+                Label {
+                    id: transcript
+                    objectName: "transcript"
+                    x: 12
+                    y: 12
+                    width: cardTappable.width - 24
+                    text: tile.displayText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                    color: Theme.text
+                    font.pixelSize: 15
+                }
+            }
+        }
+    }
+
+    topContent: Component {
+        Rectangle {
+            objectName: "recordingTimeBadge"
+            property var hide: null
+            radius: 6
+            color: Theme.primary
+            implicitWidth: badgeText.implicitWidth + 12
+            implicitHeight: badgeText.implicitHeight + 6
+            Label {
+                id: badgeText
+                anchors.centerIn: parent
+                text: ComponentsContext.buildDateTimeText(tile.createdAt, "dd.MM.yyyy HH:mm")
+                textFormat: Text.PlainText
+                color: Theme.onPrimary
+                font.pixelSize: 12
+            }
+        }
+    }
+
+    bottomContent: Component {
+        Row {
+            id: actionRow
+            objectName: "recordingActionRow"
+            property var hide: null
+            spacing: 6
+            Component.onCompleted: tile.actionRow = actionRow
+            Component.onDestruction: if (tile.actionRow === actionRow) tile.actionRow = null
+
+            // Every button closes the popup before it acts.
+            function closePopup(): void {
+                const close = actionRow.hide
+                if (typeof close === "function")
+                    close()
+            }
+
+            // Focuses the first focusable action from `index` in `step` direction; false when
+            // there is none.
+            function focusAction(index: int, step: int): bool {
+                for (let i = index; i >= 0 && i < actionRow.children.length; i += step) {
+                    const action = actionRow.children[i]
+                    if (action.visible && action.activeFocusOnTab) {
+                        action.forceActiveFocus(step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                        return true
+                    }
+                }
+                return false
+            }
+
+            // Tab and Backtab move along the row and back to the card; Escape closes the row.
+            function moveFocus(from: Item, step: int): void {
+                let index = -1
+                for (let i = 0; i < actionRow.children.length; ++i)
+                    if (actionRow.children[i] === from)
+                        index = i
+                if (!actionRow.focusAction(index + step, step) && tile.cardItem)
+                    tile.cardItem.forceActiveFocus(Qt.TabFocusReason)
+            }
+
+            Keys.onTabPressed: (event) => {
+                actionRow.moveFocus(Window.activeFocusItem, 1)
+                event.accepted = true
+            }
+            Keys.onBacktabPressed: (event) => {
+                actionRow.moveFocus(Window.activeFocusItem, -1)
+                event.accepted = true
+            }
+            Keys.onEscapePressed: (event) => {
+                if (tile.cardItem)
+                    tile.cardItem.forceActiveFocus(Qt.OtherFocusReason)
+                actionRow.closePopup()
+                event.accepted = true
+            }
+
+            RecordingActionButton {
+                objectName: "sendButton"
+                visible: tile.canSend
+                icon: "send"
+                text: "Senden"
+                action: function() {
+                    actionRow.closePopup()
+                    tile.sendRequested(tile.recordingId)
+                }
+            }
+            RecordingStatusMark {
+                objectName: "submittedMark"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: tile.status === RecordingsModel.Status.submitted
+                icon: "check"
+                circleColor: "#16A34A"
+                tooltip: "Zum Training eingereicht"
+            }
+            RecordingStatusMark {
+                objectName: "cancelledMark"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: tile.status === RecordingsModel.Status.cancelled
+                icon: "cancel"
+                circleColor: "#DC2626"
+                accessibleName: "Abgelehnt"
+            }
+            RecordingActionButton {
+                objectName: "copyButton"
+                icon: "copy"
+                text: "Kopieren"
+                action: function() {
+                    actionRow.closePopup()
+                    tile.copy()
+                }
+            }
+            RecordingActionButton {
+                objectName: "deleteButton"
+                icon: "delete"
+                text: "Löschen"
+                action: function() {
+                    actionRow.closePopup()
+                    tile.askToDelete()
+                }
+            }
+        }
+    }
+}

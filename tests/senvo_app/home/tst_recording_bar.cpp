@@ -461,6 +461,9 @@ private slots:
                  QColor(QStringLiteral("#F44336")));
         QCOMPARE(accessibleRole(status), QAccessible::Button);
         QCOMPARE(accessibleName(status), QStringLiteral("Fehler bei der Aufnahme"));
+        // Only the failed status is a control: the first stop of the Tab chain.
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        QCOMPARE(view->activeFocusItem(), status);
 
         click(status);
         QQuickItem* shownMessage = nullptr;

@@ -24,6 +24,17 @@ DictationBloc::DictationBloc(AppSettingsBloc& appSettingsBloc,
         });
     propertyFeeds_.push_back(
         larko::notifyOnEach(controller_.status, this, &DictationBloc::statusChanged));
+    const auto& isRecording = controller_.dictationController().isRecording();
+    propertyFeeds_.push_back(
+        larko::notifyOnEach(isRecording, this, &DictationBloc::isRecordingChanged));
+    elapsedTicker_.setSingleShot(true);
+    elapsedTicker_.setTimerType(Qt::PreciseTimer);
+    connect(&elapsedTicker_, &QTimer::timeout, this, &DictationBloc::updateElapsed);
+    // The recorder publishes the flag before it resets the stopwatch (on clear): read it once the
+    // publishing call has finished.
+    propertyFeeds_.push_back(isRecording.listen([this](bool) {
+        QMetaObject::invokeMethod(this, &DictationBloc::updateElapsed, Qt::QueuedConnection);
+    }));
     propertyFeeds_.push_back(
         larko::notifyOnEach(controller_.amplitudes, this, &DictationBloc::amplitudesChanged));
     propertyFeeds_.push_back(larko::notifyOnEach(controller_.transcribeError, this,
@@ -88,6 +99,19 @@ void DictationBloc::retryNewestFailedDictation() {
     if (!failed.isEmpty())
         larko::runDetached(controller_.retryFailedDictation(failed.last().id),
                            QStringLiteral("Retrying a dictation"));
+}
+
+void DictationBloc::updateElapsed() {
+    const Stopwatch& stopwatch = controller_.dictationController().stopwatch();
+    const long long ms = stopwatch.elapsedMilliseconds();
+    if (const auto seconds = static_cast<int>(ms / 1000); seconds != elapsedSeconds_) {
+        elapsedSeconds_ = seconds;
+        emit elapsedSecondsChanged();
+    }
+    if (stopwatch.isRunning())
+        elapsedTicker_.start(static_cast<int>(1000 - ms % 1000));
+    else
+        elapsedTicker_.stop();
 }
 
 QCoro::QmlTask DictationBloc::refreshInputDevices() {

@@ -12,6 +12,7 @@
 #include <QCoro/QCoroQmlTask>
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <qqmlintegration.h>
 
 #include <optional>
@@ -31,6 +32,12 @@ class DictationBloc : public larko::BlocBase, public DictationTarget {
                    statusChanged)
     // Input levels (0 to 1) of the running recording, oldest first; empty while none runs.
     Q_PROPERTY(QList<double> amplitudes READ amplitudes NOTIFY amplitudesChanged)
+    // Whether the recorder captures right now.
+    Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
+    // Whole seconds on the recorder's stopwatch: the running recording's length, kept after a
+    // stop until the stopwatch is reset. Changes once a second while recording and after each
+    // start, stop and reset; no timer runs while nothing records.
+    Q_PROPERTY(int elapsedSeconds READ elapsedSeconds NOTIFY elapsedSecondsChanged)
     // Why the last dictation failed, where the user gets a specific explanation.
     Q_PROPERTY(bool recordingWasTooShort READ recordingWasTooShort NOTIFY transcribeErrorChanged)
     // Whether a dictation of this run failed to be transcribed and can be sent again.
@@ -77,6 +84,7 @@ public:
         return controller_.amplitudes.value().value_or(QList<double>());
     }
     bool hasFailedDictation() const { return !controller_.failedDictations.value().isEmpty(); }
+    int elapsedSeconds() const { return elapsedSeconds_; }
     bool recordingWasTooShort() const { return controller_.transcribeError.value().has_value(); }
     QString selectedInputDeviceIdText() const {
         return selectedInputDeviceId.value().value_or(QString());
@@ -84,6 +92,8 @@ public:
 
 signals:
     void statusChanged();
+    void isRecordingChanged();
+    void elapsedSecondsChanged();
     void amplitudesChanged();
     void transcribeErrorChanged();
     void failedDictationsChanged();
@@ -93,10 +103,15 @@ signals:
     void scrollToNewestRequested();
 
 private:
+    // Reads the stopwatch and, while it runs, wakes up again at its next whole second.
+    void updateElapsed();
+
     DictationRecordingController controller_;
     InputDevicesModel inputDevicesModel_{inputDevices};
     larko::Subscription settingsSubscription_;
     std::vector<larko::Subscription> propertyFeeds_;
+    int elapsedSeconds_ = 0;
+    QTimer elapsedTicker_;
 };
 
 } // namespace senvo

@@ -2,8 +2,10 @@
 
 #include "blocs/dictation_target.h"
 #include "blocs/navigation_bloc.h"
+#include "utils/hotkey_parser.h"
 
 #include "larko_utils/async/detached.h"
+#include "larko_utils/data_subject/property_feed.h"
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 #include "senvo_native_tools/native/senvo_native_tools.h"
 
@@ -15,7 +17,9 @@ HotkeyBloc::HotkeyBloc(DictationTarget& dictation, AppSettingsBloc& appSettingsB
     , dictation_(dictation)
     , appSettingsBloc_(appSettingsBloc)
     , navigationBloc_(navigationBloc)
-    , hotkeys_(hotkeys) {}
+    , hotkeys_(hotkeys)
+    , hotkeyTextFeed_(
+          larko::notifyOnEach(appSettingsBloc.appSettings, this, &HotkeyBloc::hotkeyTextChanged)) {}
 
 // The subscriptions end with the members; cancelling the combination's listener closes the
 // native key listener, so a dropped signed-in core leaves no hook behind.
@@ -47,6 +51,10 @@ void HotkeyBloc::registerHotkeys(const std::vector<LogicalKey>& hotkeys) {
     combiner_ = std::make_unique<HotkeyCombinerListener>(hotkeys_, ids);
     hotkeySubscription_ =
         combiner_->stream().listen([this](HotkeyEventType event) { onHotkeyEvent(event); });
+}
+
+QString HotkeyBloc::hotkeyText() const {
+    return parseHotkey(appSettingsBloc_.currentAppSettings().hotkeys);
 }
 
 void HotkeyBloc::onHotkeyEvent(HotkeyEventType event) {

@@ -27,9 +27,12 @@ class HotkeyBloc : public larko::BlocBase {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Provided by the signed-in core")
+    // The settings' hotkey as the user reads it ("Win (Rechts)"), following the settings.
+    Q_PROPERTY(QString hotkeyText READ hotkeyText NOTIFY hotkeyTextChanged)
 
 public:
-    // Only stores its collaborators; initBloc starts the work.
+    // Only stores its collaborators and follows the settings for hotkeyText; initBloc starts the
+    // work.
     HotkeyBloc(DictationTarget& dictation, AppSettingsBloc& appSettingsBloc,
                NavigationBloc& navigationBloc, HotkeyService& hotkeys, QObject* parent = nullptr);
     ~HotkeyBloc() override;
@@ -46,6 +49,11 @@ public:
     // combination stops listening, and a new one listens to `hotkeys`. Nothing is awaited.
     void registerHotkeys(const std::vector<LogicalKey>& hotkeys);
 
+    QString hotkeyText() const;
+
+signals:
+    void hotkeyTextChanged();
+
 private:
     void onHotkeyEvent(HotkeyEventType event);
 
@@ -58,6 +66,7 @@ private:
     std::unique_ptr<HotkeyCombinerListener> combiner_;
     larko::Subscription hotkeySubscription_;
     larko::Subscription settingsSubscription_;
+    larko::Subscription hotkeyTextFeed_;
 };
 
 } // namespace senvo

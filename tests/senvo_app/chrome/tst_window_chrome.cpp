@@ -12,6 +12,7 @@
 #include "startup.h"
 
 #include "support/devserver_fixture.h"
+#include "support/sso_browser.h"
 #include "support/wait_for.h"
 
 #include "larko_utils/log/log.h"
@@ -20,11 +21,8 @@
 #include "senvo_native_tools/native/platform_native_tools.h"
 
 #include <QAccessible>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -43,20 +41,6 @@ using namespace senvo;
 using senvo::testing::runTask;
 
 namespace {
-
-// Plays the system browser for the single sign-on: loads each page it is asked to open and
-// follows the redirects, back to the client's loopback server.
-class Browser : public QObject {
-    Q_OBJECT
-public slots:
-    void openUrl(const QUrl& url) {
-        QNetworkReply* reply = network_.get(QNetworkRequest(url));
-        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    }
-
-private:
-    QNetworkAccessManager network_;
-};
 
 // The shown item of that name below `root`, or null.
 QQuickItem* findShown(QQuickItem* root, const QString& name) {
@@ -83,7 +67,7 @@ class WindowChromeTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<testing::DevServerFixture> server;
-    Browser browser;
+    std::unique_ptr<testing::SsoBrowser> browser;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow* window = nullptr;
     Window xid = 0;
@@ -138,7 +122,7 @@ private slots:
         QVERIFY(input.get());
         server = std::make_unique<testing::DevServerFixture>();
         qputenv("SENVO_BACKEND_URL", server->baseUrl().toString().toUtf8());
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "openUrl");
+        browser = std::make_unique<testing::SsoBrowser>();
 
         engine = std::make_unique<QQmlApplicationEngine>();
         window = loadClientWindow(*engine);
@@ -159,7 +143,7 @@ private slots:
     }
 
     void cleanupTestCase() {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        browser.reset();
         // The views go before the roots they point into, and the roots, also those dropped
         // with deleteLater, before the native tools they use.
         if (engine) {

@@ -10,24 +10,22 @@
 #include "startup.h"
 
 #include "support/devserver_fixture.h"
+#include "support/sso_browser.h"
 #include "support/wait_for.h"
+#include "support/window_size.h"
 
 #include "larko_utils/log/log.h"
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 #include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
 #include "senvo_native_tools/native/platform_native_tools.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 
-#include <cmath>
 #include <optional>
 
 // Xlib last: its macros break Qt headers included after it.
@@ -37,31 +35,6 @@
 using namespace senvo;
 using senvo::testing::runTask;
 
-namespace {
-
-// Plays the system browser for the single sign-on: loads each page it is asked to open and
-// follows the redirects, back to the client's loopback server.
-class Browser : public QObject {
-    Q_OBJECT
-public slots:
-    void openUrl(const QUrl& url) {
-        QNetworkReply* reply = network_.get(QNetworkRequest(url));
-        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    }
-
-private:
-    QNetworkAccessManager network_;
-};
-
-// A logical size as the window operations make it on the window's screen, in the X server's
-// pixels (at the 96 DPI of the test's Xvfb: 450 x 600 → 392 x 523, 320 x 120 → 279 x 104).
-QSize deviceSize(const QWindow& window, double width, double height) {
-    const double dpi = window.screen()->logicalDotsPerInchX() * window.devicePixelRatio();
-    return QSize(int(std::trunc(width * dpi / 110)), int(std::trunc(height * dpi / 110)));
-}
-
-} // namespace
-
 class ClientWindowTest : public QObject {
     Q_OBJECT
 
@@ -69,10 +42,7 @@ private slots:
     void signInSizesAndFloatsTheWindowWhileAnotherApplicationHasTheFocus() {
         testing::DevServerFixture server;
         qputenv("SENVO_BACKEND_URL", server.baseUrl().toString().toUtf8());
-        Browser browser;
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "openUrl");
-        const auto noBrowser =
-            qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); });
+        testing::SsoBrowser browser;
 
         QQmlApplicationEngine engine;
         QQuickWindow* window = loadClientWindow(engine);
@@ -105,7 +75,7 @@ private slots:
         client.emplace(runTask(startClient(*window, desktopPlatform(*windowUtils, native))));
         QVERIFY(!x11.wantsDecorations(xid));
         QTRY_COMPARE(client->loader->choice(), AppLoader::Choice::Login);
-        QTRY_COMPARE(x11.size(xid), deviceSize(*window, 450, 600));
+        QTRY_COMPARE(x11.size(xid), testing::deviceSize(*window, 450, 600));
 
         // The compact home view and a floating window, chosen while signed out.
         AppSettingsBloc& settings = *client->appCore->appSettingsBloc;
@@ -117,7 +87,7 @@ private slots:
         runTask(client->loader->loginCore()->loginBloc()->signInWithSSO());
         QTRY_COMPARE_WITH_TIMEOUT(client->loader->choice(), AppLoader::Choice::Authenticated,
                                   20000);
-        QTRY_COMPARE(x11.size(xid), deviceSize(*window, 320, 120));
+        QTRY_COMPARE(x11.size(xid), testing::deviceSize(*window, 320, 120));
 
         runTask(settings.updateAppSettingsBuilder(
             [](const AppSettings& s) { return s.copyWith({.floating = false}); }));

@@ -11,6 +11,7 @@
 #include "senvo_server/src/gateway/backend_manual_gateway.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QProcess>
 #include <QTest>
 
@@ -92,17 +93,18 @@ DictationRig::makeDictation(std::shared_ptr<TranscriptSource> transcripts) {
     return dictation;
 }
 
-QString DictationRig::makeSpeech(const QString& text) {
+QString writeSpeech(const QString& folder, const QString& text) {
     static int count = 0;
-    const QString raw = dir_.filePath(QStringLiteral("espeak-%1.wav").arg(count));
-    const QString wav = dir_.filePath(QStringLiteral("speech-%1.wav").arg(count++));
+    const QDir dir(folder);
+    const QString raw = dir.filePath(QStringLiteral("espeak-%1.wav").arg(count));
+    const QString wav = dir.filePath(QStringLiteral("speech-%1.wav").arg(count++));
     run(QStringLiteral("espeak-ng"),
         {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-w"), raw, text});
     run(QStringLiteral("sox"), {raw, "-r", "16000", "-c", "1", "-b", "16", wav});
     return wav;
 }
 
-void DictationRig::speak(const QString& wav) {
+void playIntoVirtualMicrophone(const QString& wav) {
     QProcess player;
     player.start(QStringLiteral("paplay"),
                  {"--device=" + qEnvironmentVariable("SENVO_VMIC_SINK"), wav});
@@ -111,6 +113,14 @@ void DictationRig::speak(const QString& wav) {
     waitUntil([&] { return player.state() == QProcess::NotRunning; }, 120000, "paplay");
     if (player.exitCode() != 0)
         throw std::runtime_error("paplay failed");
+}
+
+QString DictationRig::makeSpeech(const QString& text) {
+    return writeSpeech(dir_.path(), text);
+}
+
+void DictationRig::speak(const QString& wav) {
+    playIntoVirtualMicrophone(wav);
 }
 
 QString DictationRig::recordingsFolder() const {

@@ -28,6 +28,11 @@ namespace senvo::testing {
 
 class PasteTargetProcess;
 
+// Writes `text` as German 16 kHz mono speech into `folder`; returns the WAV's path.
+QString writeSpeech(const QString& folder, const QString& text);
+// Plays a WAV into the PulseAudio virtual microphone in real time; returns when it has played.
+void playIntoVirtualMicrophone(const QString& wav);
+
 // The real parts of a signed-in dictation, for end-to-end tests and benchmarks: the devserver on
 // loopback with a signed-in user, this run's database and recording folder, settings that
 // choose the PulseAudio virtual microphone, the platform's native tools (X11 paste and keyboard

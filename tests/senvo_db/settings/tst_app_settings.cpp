@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(read("themeMode").value<AppThemeMode>(), AppThemeMode::system);
         QCOMPARE(read("homePageType").value<HomePageType>(), HomePageType::expanded);
         QCOMPARE(read("translucent").toBool(), true);
-        QCOMPARE(read("hotkeys").value<QList<qint64>>(), QList<qint64>{8589934855});
+        QCOMPARE(read("hotkeys").toList(), QVariantList{qint64(8589934855)});
         // The system's default microphone reads as no id.
         QCOMPARE(read("inputDeviceId").toString(), QString());
     }

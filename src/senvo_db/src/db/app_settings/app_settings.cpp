@@ -187,6 +187,13 @@ QString AppSettings::toString() const {
              larko::toText(inputDeviceId), larko::toText(acceptedAppTerms));
 }
 
+QVariantList AppSettings::hotkeyIdList() const {
+    QVariantList ids;
+    for (const qint64 id : hotkeyIds())
+        ids << id;
+    return ids;
+}
+
 QList<qint64> AppSettings::hotkeyIds() const {
     QList<qint64> ids;
     ids.reserve(static_cast<qsizetype>(hotkeys.size()));

@@ -7,6 +7,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <qqmlintegration.h>
 
 #include <nlohmann/json.hpp>
@@ -79,7 +80,8 @@ class AppSettings {
     Q_PROPERTY(bool floating MEMBER floating CONSTANT)
     Q_PROPERTY(bool translucent MEMBER translucent CONSTANT)
     // The logical-key ids of the hotkey, in the order they were recorded.
-    Q_PROPERTY(QList<qint64> hotkeys READ hotkeyIds CONSTANT)
+    // Logical-key ids as numbers: views' tooling knows no list of 64-bit integers.
+    Q_PROPERTY(QVariantList hotkeys READ hotkeyIdList CONSTANT)
     // Empty for the system's default microphone.
     Q_PROPERTY(QString inputDeviceId READ inputDeviceIdText CONSTANT)
     Q_PROPERTY(bool acceptedAppTerms MEMBER acceptedAppTerms CONSTANT)
@@ -113,6 +115,7 @@ public:
     QString toString() const;
 
     QList<qint64> hotkeyIds() const;
+    QVariantList hotkeyIdList() const;
 
 private:
     QString inputDeviceIdText() const { return inputDeviceId.value_or(QString()); }

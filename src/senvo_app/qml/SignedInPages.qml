@@ -4,8 +4,9 @@ import Larko.Components
 import Senvo.App
 
 // The page switcher of the signed-in app: the page of the navigation state, replaced at once
-// (no transition) when the state changes, on a transparent surface.
-Item {
+// (no transition) when the state changes, on a transparent surface. A focus scope, so that the
+// keyboard focus the app gives it reaches the page's own focused part (the in-window hotkey).
+FocusScope {
     id: pages
 
     required property AuthenticatedCore core
@@ -41,14 +42,14 @@ Item {
 
     Component {
         id: homePage
-        HomePagePlaceholder {
+        HomePage {
             core: pages.core
             appCore: pages.appCore
         }
     }
     Component {
         id: historyPage
-        HistoryPagePlaceholder {
+        HistoryPage {
             core: pages.core
             appCore: pages.appCore
         }

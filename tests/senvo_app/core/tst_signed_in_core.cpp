@@ -63,12 +63,11 @@ private slots:
 
         QCOMPARE(DictationBloc::of(pages), core->dictationBloc.get());
         QCOMPARE(UserBloc::of(pages), core->userBloc.get());
-        QCOMPARE(pages->property("navigationBloc").value<NavigationBloc*>(),
-                 core->navigationBloc.get());
-        QCOMPARE(pages->property("dictationStatus").toInt(),
-                 int(DictationRecordingStatus::initial));
+        QCOMPARE(pages->property("core").value<AuthenticatedCore*>(), core.get());
+        QVERIFY(pages->findChild<QQuickItem*>(QStringLiteral("homePage")));
         core->navigationBloc->changePage(NavigationPage::History);
         QCOMPARE(pages->property("page").toInt(), int(NavigationPage::History));
+        QVERIFY(pages->findChild<QQuickItem*>(QStringLiteral("historyPage")));
         // The account data arrive through typed properties.
         QTRY_VERIFY(core->userBloc->property("hasUser").toBool());
         QCOMPARE(core->userBloc->property("user").value<UserProfile>().email(),

@@ -413,7 +413,7 @@ private slots:
         click(item(QStringLiteral("recordButton")));
         QTRY_COMPARE(dictation->status(), Status::converting);
         QQuickItem* icon = item(QStringLiteral("convertingIcon"));
-        auto* rotation = icon->findChild<QObject*>(QStringLiteral("convertingRotation"));
+        auto* rotation = icon->findChild<QObject*>(QStringLiteral("rotation"));
         QVERIFY(rotation);
         QVERIFY(shown(icon));
         QVERIFY(rotation->property("running").toBool());

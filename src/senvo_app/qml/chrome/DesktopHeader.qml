@@ -65,7 +65,9 @@ WindowDragArea {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Senvo"
-                    font.pointSize: 14
+                    // Pixels, as the kit sizes its texts: in points the name takes the room the
+                    // compact window's trailing buttons need.
+                    font.pixelSize: 16
                     font.bold: true
                     color: header.foreground
                 }
@@ -78,6 +80,8 @@ WindowDragArea {
             anchors.verticalCenter: parent.verticalCenter
             width: row.width - logoButton.width - buttons.width - 2 * row.spacing
             height: 32
+            // What does not fit is cut here rather than drawn over the logo.
+            clip: true
         }
 
         Row {

@@ -14,6 +14,7 @@ Item {
         anchors.fill: parent
 
         RotationAnimation on rotation {
+            objectName: "rotation"
             from: 0
             to: 360
             duration: 2000

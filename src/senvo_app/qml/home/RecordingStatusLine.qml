@@ -31,12 +31,16 @@ Item {
         return ""
     }
 
-    // The explanation for the failure known now.
+    // The explanation for the failure known now; a dictation whose upload failed can be sent
+    // again from it.
     function showError(): void {
-        const message = statusLine.dictationBloc.recordingWasTooShort
+        const tooShort = statusLine.dictationBloc.recordingWasTooShort
+        const message = tooShort
             ? "Die Aufnahme war zu kurz. Bitte versuche es erneut und sprich etwas länger."
             : "Ein unbekannter Fehler ist aufgetreten. Bitte versuche es erneut."
-        Modals.show(statusLine, errorModal, { message: message }, null)
+        Modals.show(statusLine, errorModal,
+                    { message: message, canRetry: !tooShort && statusLine.dictationBloc.hasFailedDictation },
+                    null)
     }
 
     implicitWidth: row.implicitWidth
@@ -47,11 +51,27 @@ Item {
         InfoModal {
             id: modal
             property string message
+            property bool canRetry: false
             objectName: "recordingErrorModal"
             title: "Fehler bei der Aufnahme"
             modalType: ModalType.ModalType.mobileBottomSheetAndDesktopDialog
             bodyView: Component {
-                InfoModalBody { message: modal.message }
+                InfoModalBody {
+                    message: modal.message
+                    actionsBar: modal.canRetry ? retryBar : null
+                }
+            }
+            Component {
+                id: retryBar
+                OkModalActionsBar {
+                    id: bar
+                    objectName: "retryDictation"
+                    label: "Erneut senden"
+                    onOk: {
+                        statusLine.dictationBloc.retryNewestFailedDictation()
+                        Modals.closeEnclosing(bar, undefined)
+                    }
+                }
             }
         }
     }
@@ -74,22 +94,15 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
 
-            LarkoIcon {
+            RotationContainer {
                 id: renewIcon
                 objectName: "convertingIcon"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: statusLine.isConverting
-                name: "renew"
-                size: 13
-                color: statusLine.textColor
-
-                RotationAnimator on rotation {
-                    objectName: "convertingRotation"
-                    from: 0
-                    to: 360
-                    duration: 1000
-                    loops: Animation.Infinite
-                    running: renewIcon.visible
+                LarkoIcon {
+                    name: "renew"
+                    size: 13
+                    color: statusLine.textColor
                 }
             }
 

@@ -2,17 +2,12 @@
 // with the pointer and the keyboard through the X server (XTest) and read back from it: a drag
 // on the header moves the window, its buttons navigate, minimise and close without moving it,
 // and the window background follows the settings.
-#include "app_loader.h"
 #include "apps/app_look.h"
 #include "core/app_core.h"
 #include "core/authenticated_core.h"
-#include "core/login_core.h"
-#include "login/login_bloc.h"
-#include "qml_plugins.h"
-#include "startup.h"
+#include "signed_in_client.h"
 
 #include "support/devserver_fixture.h"
-#include "support/sso_browser.h"
 #include "support/wait_for.h"
 
 #include "larko_utils/log/log.h"
@@ -42,18 +37,6 @@ using senvo::testing::runTask;
 
 namespace {
 
-// The shown item of that name below `root`, or null.
-QQuickItem* findShown(QQuickItem* root, const QString& name) {
-    if (!root || !root->isVisible())
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (auto* child : root->childItems())
-        if (auto* found = findShown(child, name))
-            return found;
-    return nullptr;
-}
-
 QPalette schemePalette(bool dark) {
     QPalette palette;
     palette.setColor(QPalette::Window, dark ? QColor("#202020") : QColor("#f0f0f0"));
@@ -66,21 +49,15 @@ QPalette schemePalette(bool dark) {
 class WindowChromeTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testing::DevServerFixture> server;
-    std::unique_ptr<testing::SsoBrowser> browser;
-    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<testing::SignedInClient> signedIn;
     QQuickWindow* window = nullptr;
     Window xid = 0;
-    std::unique_ptr<PlatformNativeTools> native;
-    std::unique_ptr<DesktopWindowUtils> windowUtils;
-    std::optional<RunningClient> client;
     X11WindowObserver x11;
     X11TestDisplay input;
 
-    NavigationBloc& navigation() { return *client->loader->authenticatedCore()->navigation(); }
-    AppSettingsBloc& settings() { return *client->appCore->appSettingsBloc; }
-
-    QQuickItem* shown(const QString& name) { return findShown(window->contentItem(), name); }
+    AppCore& appCore() { return *signedIn->client().appCore; }
+    NavigationBloc& navigation() { return *signedIn->core().navigation(); }
+    QQuickItem* shown(const QString& name) { return signedIn->shown(name); }
 
     // A point of an item in the X server's coordinates, from where the server has the window.
     QPoint onScreen(QQuickItem* item, QPointF local) {
@@ -99,10 +76,7 @@ class WindowChromeTest : public QObject {
         settle();
     }
 
-    void changeSettings(AppSettingsChanges changes) {
-        runTask(settings().updateAppSettingsBuilder(
-            [&](const AppSettings& s) { return s.copyWith(changes); }));
-    }
+    void changeSettings(const AppSettingsChanges& changes) { signedIn->changeSettings(changes); }
 
     void goTo(NavigationPage page) {
         navigation().changePage(page);
@@ -112,51 +86,22 @@ class WindowChromeTest : public QObject {
         layOut();
     }
 
-    // Rows place their children when the window is polished before a frame; a grab polishes
-    // and draws at once, so the items' positions are the ones shown.
-    void layOut() { (void)window->grabWindow(); }
+    void layOut() { signedIn->layOut(); }
 
 private slots:
     void initTestCase() {
         QVERIFY(x11.get());
         QVERIFY(input.get());
-        server = std::make_unique<testing::DevServerFixture>();
-        qputenv("SENVO_BACKEND_URL", server->baseUrl().toString().toUtf8());
-        browser = std::make_unique<testing::SsoBrowser>();
-
-        engine = std::make_unique<QQmlApplicationEngine>();
-        window = loadClientWindow(*engine);
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        signedIn = std::make_unique<testing::SignedInClient>();
+        signedIn->start();
+        window = &signedIn->window();
         QCOMPARE(window->devicePixelRatio(), 1.0); // Qt's sizes are the X server's
         xid = window->winId();
-
-        native = std::make_unique<PlatformNativeTools>();
-        windowUtils = PlatformNativeTools::createDesktopWindowUtils(window);
-        client.emplace(runTask(startClient(*window, desktopPlatform(*windowUtils, *native))));
-        QTRY_COMPARE(client->loader->choice(), AppLoader::Choice::Login);
-        runTask(client->loader->loginCore()->loginBloc()->signInWithSSO());
-        QTRY_COMPARE_WITH_TIMEOUT(client->loader->choice(), AppLoader::Choice::Authenticated,
-                                  20000);
         QTRY_VERIFY(shown("homePage"));
         QTRY_VERIFY(shown("desktopHeader"));
     }
 
-    void cleanupTestCase() {
-        browser.reset();
-        // The views go before the roots they point into, and the roots, also those dropped
-        // with deleteLater, before the native tools they use.
-        if (engine) {
-            engine->clearComponentCache();
-            for (auto* root : engine->rootObjects())
-                delete root;
-        }
-        client.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        engine.reset();
-        windowUtils.reset();
-        native.reset();
-    }
+    void cleanupTestCase() { signedIn.reset(); }
 
     void init() {
         input.movePointer(0, 0);
@@ -294,17 +239,18 @@ private slots:
         QCOMPARE(logoTooltip->property("text").toString(), QStringLiteral("Zur Startseite"));
         input.movePointer(0, 0);
 
-        QQmlComponent component(engine.get());
+        QQmlComponent component(&signedIn->engine());
         component.setData("import QtQuick\nimport Senvo.App\n"
                           "DesktopHeader { objectName: \"bareHeader\"; width: 450; y: 300 }",
                           QUrl(QStringLiteral("qrc:/tst_window_chrome/BareHeader.qml")));
         std::unique_ptr<QObject> bare(component.createWithInitialProperties(
-            {{"windowActions", QVariant::fromValue(client->appCore->windowActions())}}));
+            {{"windowActions", QVariant::fromValue(appCore().windowActions())}}));
         QVERIFY2(bare, qPrintable(component.errorString()));
         auto* bareHeader = qobject_cast<QQuickItem*>(bare.get());
         bareHeader->setParentItem(window->contentItem());
         bareHeader->setZ(100);
-        QQuickItem* bareLogo = findShown(bareHeader, "logoButton");
+        QQuickItem* bareLogo =
+            testing::shownItems(bareHeader, QStringLiteral("logoButton")).value(0);
         QVERIFY(bareLogo);
         QVERIFY(!bareLogo->property("activeFocusOnTab").toBool());
         const QPoint onLogo = onScreen(bareLogo, {10, 16});
@@ -342,7 +288,7 @@ private slots:
         changeSettings({.translucent = true});
         changeSettings({.translucent = false});
         changeSettings({.translucent = true});
-        QVERIFY(!client->appCore->look->translucent());
+        QVERIFY(!appCore().look->translucent());
         QCOMPARE(pixel(), QColor(Qt::black));
         QCOMPARE(larko::LogHistory::shared().lines().count(fallback), 1);
     }
@@ -354,9 +300,9 @@ private slots:
         for (const auto& [mode, name] :
              {std::pair{AppThemeMode::light, "light"}, std::pair{AppThemeMode::dark, "dark"}}) {
             changeSettings({.themeMode = mode});
-            QTRY_COMPARE(client->appCore->look->brightness(), mode == AppThemeMode::dark
-                                                                  ? larko::Brightness::dark
-                                                                  : larko::Brightness::light);
+            QTRY_COMPARE(appCore().look->brightness(), mode == AppThemeMode::dark
+                                                           ? larko::Brightness::dark
+                                                           : larko::Brightness::light);
             QTest::qWait(200);
             const QImage image = window->grabWindow();
             // The buttons' grey follows the theme: light on the white band, dark on the dark one.

@@ -4,31 +4,23 @@
 // hotkey, the record button and the in-window hotkey; follows the status line, the home list and
 // the history; shows the error explanations; checks the compact view; and keeps screenshots of
 // every screen in both themes in artifacts/.
-#include "app_loader.h"
 #include "core/app_core.h"
 #include "core/authenticated_core.h"
-#include "core/login_core.h"
 #include "dictation_rig.h"
-#include "login/login_bloc.h"
-#include "qml_plugins.h"
+#include "signed_in_client.h"
 #include "startup.h"
 
 #include "support/devserver_fixture.h"
 #include "support/log_lines.h"
-#include "support/sso_browser.h"
 #include "support/wait_for.h"
 #include "support/window_size.h"
 
 #include "larko_components/toast/toast_center.h"
 #include "larko_utils/log/log.h"
-#include "senvo_db/src/db/app_settings/app_settings_bloc.h"
-#include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
-#include "senvo_native_tools/native/platform_native_tools.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -51,16 +43,6 @@ namespace {
 
 const QString transcribePath = QStringLiteral("/main/v1/transcribe");
 
-// The shown items of that name below `root`, in tree order.
-void collectShown(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
-    if (!root || !root->isVisible())
-        return;
-    if (root->objectName() == name)
-        found << root;
-    for (auto* child : root->childItems())
-        collectShown(child, name, found);
-}
-
 } // namespace
 
 class SignedInScreensTest : public QObject {
@@ -68,14 +50,9 @@ class SignedInScreensTest : public QObject {
 
     QTemporaryDir speechDir;
     QString speech;
-    std::unique_ptr<testing::DevServerFixture> server;
-    std::unique_ptr<testing::SsoBrowser> browser;
-    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<testing::SignedInClient> client;
     QQuickWindow* window = nullptr;
     Window xid = 0;
-    std::unique_ptr<PlatformNativeTools> native;
-    std::unique_ptr<DesktopWindowUtils> windowUtils;
-    std::optional<RunningClient> client;
     X11WindowObserver x11;
     X11TestDisplay input;
     std::unique_ptr<testing::PasteTargetProcess> target;
@@ -83,26 +60,18 @@ class SignedInScreensTest : public QObject {
     QStringList statusTexts;
     QMetaObject::Connection statusWatch;
 
-    AuthenticatedCore& core() { return *client->loader->authenticatedCore(); }
-    AppSettingsBloc& settings() { return *client->appCore->appSettingsBloc; }
+    AuthenticatedCore& core() { return client->core(); }
     RecordingsModel& recordings() { return *core().recordingsModel(); }
-
-    QList<QQuickItem*> allShown(const QString& name) {
-        QList<QQuickItem*> found;
-        collectShown(window->contentItem(), name, found);
-        return found;
-    }
-    QQuickItem* shown(const QString& name) { return allShown(name).value(0); }
+    testing::DevServerFixture& server() { return client->server(); }
+    QList<QQuickItem*> allShown(const QString& name) { return client->allShown(name); }
+    QQuickItem* shown(const QString& name) { return client->shown(name); }
+    void layOut() { client->layOut(); }
 
     QPoint onScreen(QQuickItem* item) {
         layOut();
         return x11.position(xid) +
                item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
-    // Rows place their children when the window is polished before a frame; a grab polishes
-    // and draws at once, so the items' positions are the ones shown.
-    void layOut() { (void)window->grabWindow(); }
-
     static void settle() { QTest::qWait(60); }
     void click(QQuickItem* item) {
         const QPoint at = onScreen(item);
@@ -124,10 +93,7 @@ class SignedInScreensTest : public QObject {
                std::abs(actual.height() - expected.height()) <= slack;
     }
 
-    void changeSettings(AppSettingsChanges changes) {
-        runTask(settings().updateAppSettingsBuilder(
-            [&](const AppSettings& s) { return s.copyWith(changes); }));
-    }
+    void changeSettings(const AppSettingsChanges& changes) { client->changeSettings(changes); }
 
     void goTo(NavigationPage page, const QString& shownItem) {
         core().navigationBloc->changePage(page);
@@ -156,6 +122,17 @@ class SignedInScreensTest : public QObject {
         testing::playIntoVirtualMicrophone(wav);
         input.key(XK_Super_R, false);
         QTRY_COMPARE_WITH_TIMEOUT(recordings().rowCount(), before + 1, 15000);
+    }
+
+    // A hotkey dictation that the backend refuses with 503.
+    void failADictation() {
+        server().script({.path = transcribePath, .status = 503, .reason = "Service Unavailable"});
+        input.key(XK_Super_R, true);
+        QTRY_VERIFY(core().dictationBloc->isRecording());
+        QTest::qWait(700);
+        input.key(XK_Super_R, false);
+        QTRY_COMPARE_WITH_TIMEOUT(core().dictationBloc->status(), DictationRecordingStatus::error,
+                                  10000);
     }
 
     // The newest recording's text as the list shows it, checking that it is the lowest entry.
@@ -209,52 +186,28 @@ private slots:
         QVERIFY(input.get());
         speech = testing::writeSpeech(
             speechDir.path(), QStringLiteral("Die Wunde heilt gut, Verband morgen wechseln"));
-        server = std::make_unique<testing::DevServerFixture>();
-        qputenv("SENVO_BACKEND_URL", server->baseUrl().toString().toUtf8());
-        browser = std::make_unique<testing::SsoBrowser>();
-
         // Another application holds the focus: the one the user dictates into.
         target = std::make_unique<testing::PasteTargetProcess>(input.get());
         target->start();
         QTRY_VERIFY_WITH_TIMEOUT(target->isFocused(), 10000);
 
-        engine = std::make_unique<QQmlApplicationEngine>();
-        window = loadClientWindow(*engine);
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        client = std::make_unique<testing::SignedInClient>();
+        client->start({.themeMode = AppThemeMode::light,
+                       .inputDeviceId = larko::SelectedValue<std::optional<QString>>{
+                           qEnvironmentVariable("SENVO_VMIC_SOURCE")}});
+        window = &client->window();
         xid = window->winId();
-        native = std::make_unique<PlatformNativeTools>();
-        windowUtils = PlatformNativeTools::createDesktopWindowUtils(window);
-        client.emplace(runTask(startClient(*window, desktopPlatform(*windowUtils, *native))));
-        QTRY_COMPARE(client->loader->choice(), AppLoader::Choice::Login);
-        changeSettings({.themeMode = AppThemeMode::light,
-                        .inputDeviceId = larko::SelectedValue<std::optional<QString>>{
-                            qEnvironmentVariable("SENVO_VMIC_SOURCE")}});
-        runTask(client->loader->loginCore()->loginBloc()->signInWithSSO());
-        QTRY_COMPARE_WITH_TIMEOUT(client->loader->choice(), AppLoader::Choice::Authenticated,
-                                  20000);
-        QTRY_VERIFY(shown(QStringLiteral("homePage")));
         QTRY_VERIFY_WITH_TIMEOUT(core().dictationBloc->selectedInputDevice().has_value(), 10000);
     }
 
     void cleanupTestCase() {
         QObject::disconnect(statusWatch);
-        browser.reset();
-        if (engine) {
-            engine->clearComponentCache();
-            for (auto* root : engine->rootObjects())
-                delete root;
-        }
         client.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        engine.reset();
-        windowUtils.reset();
-        native.reset();
         target.reset();
     }
 
     void init() {
-        server->clearFaults();
+        server().clearFaults();
         larko::ToastCenter::shared().dismissAll();
         input.movePointer(0, 0);
         if (target->isFocused())
@@ -373,13 +326,7 @@ private slots:
     // dictation again. A too-short press gets its own explanation.
     void errorsAreExplained() {
         goTo(NavigationPage::Home, QStringLiteral("homePage"));
-        server->script({.path = transcribePath, .status = 503, .reason = "Service Unavailable"});
-        input.key(XK_Super_R, true);
-        QTRY_VERIFY(core().dictationBloc->isRecording());
-        QTest::qWait(700);
-        input.key(XK_Super_R, false);
-        QTRY_COMPARE_WITH_TIMEOUT(core().dictationBloc->status(), DictationRecordingStatus::error,
-                                  10000);
+        failADictation();
         QQuickItem* status = shown(QStringLiteral("recordingStatusText"));
         QCOMPARE(status->property("text").toString(), QStringLiteral("Fehler bei der Aufnahme"));
         const QColor red = status->property("color").value<QColor>();
@@ -460,13 +407,7 @@ private slots:
         saveScreenshot(QStringLiteral("history-dark"));
 
         goTo(NavigationPage::Home, QStringLiteral("homePage"));
-        server->script({.path = transcribePath, .status = 503, .reason = "Service Unavailable"});
-        input.key(XK_Super_R, true);
-        QTRY_VERIFY(core().dictationBloc->isRecording());
-        QTest::qWait(700);
-        input.key(XK_Super_R, false);
-        QTRY_COMPARE_WITH_TIMEOUT(core().dictationBloc->status(), DictationRecordingStatus::error,
-                                  10000);
+        failADictation();
         larko::ToastCenter::shared().dismissAll();
         saveScreenshot(QStringLiteral("home-error-dark"));
 

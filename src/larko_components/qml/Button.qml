@@ -11,6 +11,8 @@ Tappable {
     property string icon: ""
     property int buttonType: ButtonType.ButtonType.primary
 
+    Accessible.name: tooltip.length > 0 ? tooltip : label
+
     // Icons (and labels) are white on filled buttons and on every button in the dark theme.
     readonly property color foreground: {
         if (Theme.isDark || buttonType === ButtonType.ButtonType.primary || buttonType === ButtonType.ButtonType.destructive)

@@ -67,6 +67,13 @@ Item {
         }
     }
 
+    // Screen readers announce it as a button named by its tooltip; elements without one name
+    // themselves (Button and TappableChip by their label).
+    Accessible.role: Accessible.Button
+    Accessible.name: tappable.tooltip
+    Accessible.focusable: tappable.activeFocusOnTab
+    Accessible.onPressAction: tappable.activate()
+
     ToolTip.text: tappable.tooltip
     ToolTip.visible: tappable.tooltip.length > 0 && tappable.hovered
     ToolTip.delay: 250

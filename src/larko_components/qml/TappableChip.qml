@@ -12,6 +12,8 @@ Tappable {
     property color chipColor: Theme.withAlpha("#9E9E9E", 0.5)
     property color chipBorderColor: "transparent"
 
+    Accessible.name: tooltip.length > 0 ? tooltip : text
+
     radius: 8
     backgroundColor: chipColor
     borderColor: chipBorderColor

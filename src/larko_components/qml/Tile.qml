@@ -21,6 +21,8 @@ Tappable {
     property real bottomRadius: 0
     property color tileColor: Theme.card
 
+    Accessible.name: tooltip.length > 0 ? tooltip : title
+
     scaleOnPress: false
     radius: Math.min(topRadius, bottomRadius)
     implicitHeight: Math.max(52, layout.implicitHeight + 16)

@@ -50,6 +50,21 @@ Item {
             testCase.activations = 0
         }
 
+        // Screen readers see every clickable as a button, named by its tooltip or its text.
+        function test_accessibleNameAndRole_data() {
+            return [
+                { tag: "tooltip", component: tappableComponent, props: { tooltip: "Einstellungen" }, name: "Einstellungen" },
+                { tag: "button label", component: buttonComponent, props: {}, name: "Speichern" },
+                { tag: "tile title", component: tileComponent, props: {}, name: "Row" },
+                { tag: "chip text", component: chipComponent, props: {}, name: "Kopieren" },
+            ]
+        }
+        function test_accessibleNameAndRole(data) {
+            const item = createTemporaryObject(data.component, testCase, data.props)
+            compare(item.Accessible.role, Accessible.Button)
+            compare(item.Accessible.name, data.name)
+        }
+
         function test_pressShrinksAndReleaseActivates() {
             const tappable = createTemporaryObject(tappableComponent, testCase)
             mousePress(tappable)

@@ -121,8 +121,8 @@ private slots:
         QVERIFY(toastTitles().isEmpty());
     }
 
-    // Whatever the backend does, the client does not crash, the audio stays, and the next
-    // dictation works.
+    // Whatever the backend does, the client does not crash, the audio stays and can be sent
+    // again, and the next dictation works.
     void backendFaults_data() {
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<bool>("refused");
@@ -169,12 +169,23 @@ private slots:
         QCOMPARE(rig->targetText(), textBefore);
         QCOMPARE(files.entryList(QDir::Files).size(), filesBefore + 1);
         QVERIFY(!failing->isRecording());
+        // The audio can be sent again: from the toast, and once the backend answers, it is.
+        QCOMPARE(failing->controller().failedDictations.value().size(), 1);
+        QCOMPARE(testing::toastTexts(larko::ToastCenter::ActionLabelRole).back(),
+                 QStringLiteral("Erneut senden"));
+        rig->server().clearFaults();
+        int stored = 0;
+        if (!refused) {
+            failing->retryNewestFailedDictation();
+            QTRY_COMPARE_WITH_TIMEOUT(rig->rows().size(), rowsBefore + 1, 10000);
+            QVERIFY(!failing->hasFailedDictation());
+            stored = 1;
+        }
 
         // The next dictation works (on the devserver, without the fault).
-        rig->server().clearFaults();
         auto next = refused ? rig->makeDictation() : std::move(failing);
         dictate(*next, 600ms);
-        QTRY_COMPARE_WITH_TIMEOUT(rig->rows().size(), rowsBefore + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->rows().size(), rowsBefore + stored + 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(rig->targetText(), textBefore + rig->rows().back().generatedText,
                                   10000);
     }

@@ -24,6 +24,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -240,6 +241,23 @@ private slots:
         // At most 800 wide, centred.
         QCOMPARE(tileOf(newer)->mapToScene({0, 0}).x(), 16.0);
         QCOMPARE(tileOf(newer)->width(), 720.0 - 32);
+    }
+
+    // Scrolling a long list drops the tiles that leave the view, each with its hover pieces;
+    // that must run without a script error.
+    void longListScrollsWithoutScriptErrors() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError")));
+        for (int i = 0; i < 60; ++i)
+            insert(QStringLiteral("Eintrag %1").arg(i), RecordingStatus::waiting, 1'700'000'000 + i,
+                   std::nullopt, false);
+        QTRY_COMPARE(model->rowCount(), 60);
+        auto* list = one(QStringLiteral("historyList"));
+        QVERIFY(list);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTest::qWait(100);
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QTest::qWait(100);
+        QVERIFY(!named(QStringLiteral("recordingTile")).isEmpty());
     }
 
     // Whatever a transcript holds is shown as itself and copied back unchanged.

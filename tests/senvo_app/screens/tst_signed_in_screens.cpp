@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -207,6 +208,8 @@ private slots:
     }
 
     void init() {
+        // A script error in a view is a fault even when the screen looks right.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError")));
         server().clearFaults();
         larko::ToastCenter::shared().dismissAll();
         input.movePointer(0, 0);

@@ -117,7 +117,8 @@ HoverPopup2 {
             property var hide: null
             spacing: 6
             Component.onCompleted: tile.actionRow = actionRow
-            Component.onDestruction: if (tile.actionRow === actionRow) tile.actionRow = null
+            // The tile may be gone first when the list drops both.
+            Component.onDestruction: if (tile && tile.actionRow === actionRow) tile.actionRow = null
 
             // Every button closes the popup before it acts.
             function closePopup(): void {

@@ -42,7 +42,7 @@ for name in "${names[@]}"; do
   corp=$(sed -nE 's/.* corp: ([0-9]+).*/\1/p' <<<"$last")
   runs=$(sed -nE 's/^stat::number_of_executed_units: ([0-9]+)/\1/p' "$log")
   grown=$(find "$corpus" -type f | wc -l)
-  summary+=("$(printf '%-26s %-6s %6ss %5s seeds %6s in corpus (%s new files) %5s edges %6s features %12s runs' \
+  summary+=("$(printf '%-26s %-6s %6ss %5s seeds %6s in corpus (%s files written) %5s edges %6s features %12s runs' \
     "$name" "$status" "$seconds" "$seedCount" "${corp:-?}" "$grown" "${cov:-?}" "${ft:-?}" "${runs:-?}")")
 done
 

@@ -254,8 +254,12 @@ private slots:
         QCOMPARE(rig->rows().size(), rowsBefore);
 
         rig->server().clearFaults();
+        const QString textBefore = rig->targetText();
         dictate(*dictation, 600ms);
         QTRY_COMPARE_WITH_TIMEOUT(rig->rows().size(), rowsBefore + 1, 10000);
+        // The paste runs on after the row is stored; the next test must not see it arrive.
+        QTRY_COMPARE_WITH_TIMEOUT(rig->targetText(), textBefore + rig->rows().back().generatedText,
+                                  10000);
     }
 
     // A slow answer while the next recording starts and finishes: both dictations end up

@@ -8,6 +8,7 @@
 // share of the upload, and the X11 paste up to the text showing in the other application.
 #include "dictation_rig.h"
 
+#include "support/resident_memory.h"
 #include "support/wait_for.h"
 
 #include "larko_components/toast/toast_center.h"
@@ -32,19 +33,10 @@
 #include "paste_target_process.h"
 
 using namespace senvo;
+using senvo::testing::residentKiB;
 using senvo::testing::runTask;
 
 namespace {
-
-long residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());

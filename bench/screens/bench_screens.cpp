@@ -8,22 +8,14 @@
 //   - resident memory with an empty list and with each number of rows.
 // Filling the table goes through the signed-in database's connection in one transaction (the
 // list takes it as one change); the measured inserts go through RecordingsDao one by one.
-#include "app_loader.h"
-#include "core/app_core.h"
 #include "core/authenticated_core.h"
-#include "core/login_core.h"
-#include "login/login_bloc.h"
-#include "qml_plugins.h"
-#include "startup.h"
+#include "signed_in_client.h"
 
-#include "support/devserver_fixture.h"
-#include "support/sso_browser.h"
+#include "support/resident_memory.h"
 #include "support/wait_for.h"
 
 #include "larko_components/toast/toast_center.h"
 #include "senvo_db/src/db/app/recordings_dao.h"
-#include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
-#include "senvo_native_tools/native/platform_native_tools.h"
 
 #include <QCursor>
 #include <QDir>
@@ -31,7 +23,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -52,19 +43,10 @@
 
 using namespace senvo;
 using namespace std::chrono_literals;
+using senvo::testing::residentKiB;
 using senvo::testing::runTask;
 
 namespace {
-
-long residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 // Voluntary and involuntary context switches of every thread of this process, by thread id,
 // with the thread's name.
@@ -137,23 +119,8 @@ const char* phrases[] = {
 class ScreensBench {
 public:
     ScreensBench() {
-        server_ = std::make_unique<testing::DevServerFixture>();
-        qputenv("SENVO_BACKEND_URL", server_->baseUrl().toString().toUtf8());
-        browser_ = std::make_unique<testing::SsoBrowser>();
-        engine_ = std::make_unique<QQmlApplicationEngine>();
-        window_ = loadClientWindow(*engine_);
-        if (!window_ || !QTest::qWaitForWindowExposed(window_))
-            throw std::runtime_error("the client window did not show");
-        native_ = std::make_unique<PlatformNativeTools>();
-        windowUtils_ = PlatformNativeTools::createDesktopWindowUtils(window_);
-        client_.emplace(runTask(startClient(*window_, desktopPlatform(*windowUtils_, *native_))));
-        if (!QTest::qWaitFor([&] { return client_->loader->choice() == AppLoader::Choice::Login; }))
-            throw std::runtime_error("the login did not show");
-        runTask(client_->loader->loginCore()->loginBloc()->signInWithSSO());
-        if (!QTest::qWaitFor(
-                [&] { return client_->loader->choice() == AppLoader::Choice::Authenticated; },
-                20000))
-            throw std::runtime_error("signing in failed");
+        signedIn_.start();
+        window_ = &signedIn_.window();
         goTo(NavigationPage::Home);
 
         // Counted from the render loop's thread, whichever it is.
@@ -168,27 +135,16 @@ public:
         QCoreApplication::instance()->installEventFilter(&timers_);
     }
 
-    ~ScreensBench() {
-        QCoreApplication::instance()->removeEventFilter(&timers_);
-        browser_.reset();
-        engine_->clearComponentCache();
-        for (auto* root : engine_->rootObjects())
-            delete root;
-        client_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        engine_.reset();
-        windowUtils_.reset();
-        native_.reset();
-    }
+    ~ScreensBench() { QCoreApplication::instance()->removeEventFilter(&timers_); }
 
-    AuthenticatedCore& core() { return *client_->loader->authenticatedCore(); }
+    AuthenticatedCore& core() { return signedIn_.core(); }
     int rows() { return core().recordingsModel()->rowCount(); }
 
     void goTo(NavigationPage page) {
         core().navigationBloc->changePage(page);
         const QString name = page == NavigationPage::Home ? QStringLiteral("homePage")
                                                           : QStringLiteral("historyPage");
-        if (!QTest::qWaitFor([&] { return (page_ = shown(window_->contentItem(), name)); }, 10000))
+        if (!QTest::qWaitFor([&] { return (page_ = signedIn_.shown(name)); }, 10000))
             throw std::runtime_error("the page did not show");
         settle();
     }
@@ -303,18 +259,6 @@ private:
         int framesUntilShown = 0; // 1: the new entry is in that first frame; 0: never
     };
 
-    // The shown item of that name below `root`, or null.
-    static QQuickItem* shown(QQuickItem* root, const QString& name) {
-        if (!root || !root->isVisible())
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        for (auto* child : root->childItems())
-            if (auto* found = shown(child, name))
-                return found;
-        return nullptr;
-    }
-
     // The tile of this recording, shown and inside its list's viewport.
     static bool tileShown(QQuickItem* root, const QString& id, const QRectF& viewport) {
         if (!root || !root->isVisible() || root->opacity() <= 0)
@@ -347,7 +291,7 @@ private:
         if (!pending_ || !rowsInsertedNs_)
             return;
         // The GUI thread is blocked while the scene synchronises, so its items can be read.
-        QQuickItem* list = shown(page_, QStringLiteral("historyList"));
+        QQuickItem* list = testing::shownItems(page_, QStringLiteral("historyList")).value(0);
         const QRectF viewport = list ? list->mapRectToScene(list->boundingRect())
                                      : QRectF(window_->contentItem()->boundingRect());
         syncedShown_ = tileShown(list, pendingId_, viewport);
@@ -411,7 +355,7 @@ private:
         std::lock_guard lock(mutex_);
         pending_ = false;
         if (!shownInTime) {
-            QQuickItem* list = shown(page_, QStringLiteral("historyList"));
+            QQuickItem* list = testing::shownItems(page_, QStringLiteral("historyList")).value(0);
             std::printf(
                 "  insert %d not shown within 5 s: committed %d, rowsInserted %d, %d frames "
                 "after it; list at the newest: %s (contentY %.0f, originY %.0f)\n",
@@ -444,13 +388,8 @@ private:
                 double(firstFrameNs_ - committedNs_) / 1e6, framesAfterRows_};
     }
 
-    std::unique_ptr<testing::DevServerFixture> server_;
-    std::unique_ptr<testing::SsoBrowser> browser_;
-    std::unique_ptr<QQmlApplicationEngine> engine_;
+    testing::SignedInClient signedIn_;
     QQuickWindow* window_ = nullptr;
-    std::unique_ptr<PlatformNativeTools> native_;
-    std::unique_ptr<DesktopWindowUtils> windowUtils_;
-    std::optional<RunningClient> client_;
     QQuickItem* page_ = nullptr;
 
     TimerEventCounter timers_;

@@ -11,10 +11,8 @@
 #include "senvo_native_tools/native/senvo_native_tools.h"
 #include "senvo_server/src/gateway/backend_manual_gateway.h"
 
-#include <QClipboard>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -42,11 +40,6 @@ QString durationText(std::chrono::microseconds duration) {
 }
 
 } // namespace
-
-void copyToSystemClipboard(const QString& text) {
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        app->clipboard()->setText(text);
-}
 
 QString name(DictationRecordingStatus status) {
     static constexpr std::array names{"initial",    "recording", "loadingData",

@@ -5,6 +5,7 @@
 #include "senvo_db/src/db/app/tables.h"
 #include "senvo_native_tools/audio_recorder/dictation_controller.h"
 #include "senvo_native_tools/audio_recorder/platform_audio_recorder.h"
+#include "utils/clipboard.h"
 
 #include <QList>
 #include <QObject>
@@ -60,9 +61,6 @@ struct FailedDictation {
     QDateTime recordedAt;
     bool operator==(const FailedDictation&) const = default;
 };
-
-// Puts text on the system clipboard.
-void copyToSystemClipboard(const QString& text);
 
 // The state machine of a dictation: starts and stops the capture, reads the finished file, has
 // it transcribed, pastes the text where the keyboard focus is and stores the row in the history.

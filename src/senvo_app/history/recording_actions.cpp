@@ -1,14 +1,13 @@
 #include "history/recording_actions.h"
 
+#include "utils/clipboard.h"
+
 #include "larko_components/toast/toast_builder.h"
 #include "larko_utils/async/qml_outcome.h"
 #include "larko_utils/async/uncaught_errors.h"
 #include "larko_utils/log/log.h"
 #include "senvo_db/src/db/app/recordings_dao.h"
 #include "senvo_db/src/db/recording_file_store/recording_file_store.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 #include <chrono>
 #include <stdexcept>
@@ -34,9 +33,7 @@ QCoro::Task<Recording> RecordingActions::stored(RecordingId id) {
 QCoro::Task<> RecordingActions::copyRecording(RecordingId id) {
     auto reading = stored(std::move(id));
     const Recording recording = co_await std::move(reading);
-    // The platform's clipboard, looked up when used: the signed-in core is also built in
-    // processes without a GUI application.
-    QGuiApplication::clipboard()->setText(recording.displayText(), QClipboard::Clipboard);
+    copyToSystemClipboard(recording.displayText());
     larko::ToastBuilder::showAutoCloseToast(QString::fromUtf8(copiedToastTitle), std::nullopt,
                                             larko::ToastType::info, 1s);
 }

@@ -6,6 +6,7 @@
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 #include "senvo_db/src/db/credentials_store/credentials_bloc.h"
 #include "senvo_native_tools/audio_recorder/qt_audio_recorder.h"
+#include "senvo_native_tools/linux_x11/x11_text_paster.h"
 #include "senvo_native_tools/native/platform_native_tools.h"
 #include "senvo_server/src/auth/senvo_backend_bloc.h"
 #include "senvo_server/src/gateway/backend_manual_gateway.h"
@@ -73,7 +74,12 @@ DictationRig::DictationRig() {
     waitUntil([this] { return target_->isFocused(); }, 10000, "the paste target's window");
 }
 
-DictationRig::~DictationRig() = default;
+DictationRig::~DictationRig() {
+    // A paste keeps its clipboard offer open for a grace period after the keystroke; a test that
+    // has seen its text arrive may still have one running. Let it end before the paster goes,
+    // or its suspended frame outlives the tools it works with.
+    QTest::qWait(int(X11TextPaster::Timing{}.fetchGrace.count()) + 250);
+}
 
 std::shared_ptr<TranscriptSource> DictationRig::devserverTranscripts() {
     return std::make_shared<BackendManualGateway>(backend_->manualGateway());

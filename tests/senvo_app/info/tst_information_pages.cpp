@@ -12,6 +12,7 @@
 
 #include "support/wait_for.h"
 
+#include "larko_components/toast/toast_center.h"
 #include "larko_utils/log/log.h"
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 #include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
@@ -481,6 +482,7 @@ private slots:
     // Pictures for a person to judge: a document, the licences and the log viewer in both
     // themes (the log viewer is dark in both).
     void screenshots() {
+        larko::ToastCenter::shared().dismissAll();
         for (const auto& [mode, theme] :
              {std::pair{AppThemeMode::light, "light"}, std::pair{AppThemeMode::dark, "dark"}}) {
             setTheme(mode);

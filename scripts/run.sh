@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/install-deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target senvo senvo-devserver
+cmake --build --preset dev --target senvo senvo_license_list senvo-devserver
 
 binary=build/dev/src/senvo_app/senvo
 pids=()

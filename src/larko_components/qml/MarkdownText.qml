@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Larko.Utils
 import Larko.Components
 
-// Markdown, slightly enlarged; a link opens in the system's handler unless its target is empty.
+// Markdown, slightly enlarged, with links in the theme's primary colour. A link opens in the
+// system's handler only when it is a web page or a mail address; any other target does nothing.
 Label {
     id: markdown
 
@@ -12,17 +13,15 @@ Label {
 
     signal linkOpened(string link)
 
-    text: markdownText
-    textFormat: Text.MarkdownText
+    text: MarkdownFormat.toRichText(markdownText, linkColor)
+    textFormat: Text.RichText
     wrapMode: Text.Wrap
     color: Theme.text
     linkColor: Theme.primary
     font.pixelSize: Math.round(14 * textScale)
     onLinkActivated: (link) => {
-        if (link.length === 0)
-            return
-        Routing.launchUrl(link)
-        markdown.linkOpened(link)
+        if (Routing.launchDocumentLink(link))
+            markdown.linkOpened(link)
     }
 
     HoverHandler {

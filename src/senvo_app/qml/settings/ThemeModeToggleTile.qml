@@ -16,7 +16,7 @@ SettingsTile {
     title: "Erscheinungsbild"
     trailing: Component {
         Row {
-            spacing: 0
+            spacing: 4
             Repeater {
                 model: [
                     { mode: AppThemeMode.AppThemeMode.light, icon: "sun", name: "Hell", key: "Light" },
@@ -26,7 +26,6 @@ SettingsTile {
                 delegate: Tappable {
                     id: button
                     required property var modelData
-                    required property int index
                     readonly property bool selected: tile.themeMode === button.modelData.mode
                     readonly property color foreground: selected ? Theme.primary : Theme.text
 
@@ -35,12 +34,12 @@ SettingsTile {
                     Accessible.name: modelData.name
                     Accessible.checked: selected
                     scaleOnPress: false
-                    implicitWidth: 48
+                    implicitWidth: systemLabel.visible ? systemLabel.implicitWidth + 20 : 44
                     implicitHeight: 36
                     backgroundColor: selected ? Theme.withAlpha(Theme.primary, 0.15) : "transparent"
                     borderColor: selected ? Theme.primary : Theme.divider
                     borderWidth: 1
-                    radius: index === 1 ? 0 : 8
+                    radius: 8
                     action: function() { tile.appSettingsBloc.setThemeMode(button.modelData.mode) }
 
                     LarkoIcon {
@@ -51,6 +50,7 @@ SettingsTile {
                         color: button.foreground
                     }
                     Label {
+                        id: systemLabel
                         anchors.centerIn: parent
                         visible: button.modelData.icon.length === 0
                         text: button.modelData.name

@@ -2,7 +2,6 @@
 // pointer and keys injected through the X server (XTest), PulseAudio's virtual microphones, and
 // the preference store read back after a restart. Screenshots of the page and the hotkey modal
 // in both themes go to artifacts/.
-#include "app_loader.h"
 #include "core/app_core.h"
 #include "core/authenticated_core.h"
 #include "dictation_rig.h"
@@ -10,8 +9,8 @@
 #include "startup.h"
 #include "utils/key_events.h"
 
-#include "senvo_server/src/auth/senvo_auth_client.h"
-#include "senvo_server/src/auth/senvo_backend_bloc.h"
+#include "larko_utils/store/key_value_store.h"
+#include "senvo_db/src/db/credentials_store/credentials_bloc.h"
 #include "support/devserver_fixture.h"
 #include "support/toasts.h"
 #include "support/wait_for.h"
@@ -104,11 +103,11 @@ class SettingsScreenTest : public QObject {
     QList<QQuickItem*> allShown(const QString& name) { return client->allShown(name); }
     static void settle() { QTest::qWait(80); }
 
-    // Signs out, so that the next client starts at the login as a fresh one does, and ends it.
+    // Ends the client and forgets its session in the keyring, so that the next client starts at
+    // the login as a fresh one does. The running views are not told: they go with the client.
     void stopClient() {
-        runTask(client->client().appCore->backendBloc->authClient().signOut());
-        QTRY_VERIFY_WITH_TIMEOUT(client->client().loader->choice() == AppLoader::Choice::Login,
-                                 10000);
+        runTask(client->client().appCore->credentialsStore->removeValue(
+            QString::fromLatin1(CredentialsBloc::sessionKey)));
         client.reset();
     }
 

@@ -17,6 +17,9 @@ PopupModalPageContainer {
     objectName: "changeHotkeysModal"
     title: "Set Hotkeys & Test HID Devices"
 
+    // Keys the listener passes on end up here: Escape closes without saving.
+    Keys.onEscapePressed: Modals.closeEnclosing(modal, undefined)
+
     onStartHotkeysChanged: {
         listener.hotkeys = modal.startHotkeys
         listener.startListening()

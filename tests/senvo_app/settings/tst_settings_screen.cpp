@@ -258,8 +258,9 @@ private slots:
                                                    "Weiteres", "Updates"}));
         QTRY_VERIFY(core().userBloc->hasUser());
         QVERIFY(!core().userBloc->currentUser().name().isEmpty());
-        QTRY_COMPARE(textOf(QStringLiteral("accountName")), core().userBloc->currentUser().name());
-        QVERIFY(textOf(QStringLiteral("accountEmail")).contains(QLatin1Char('@')));
+        QTRY_COMPARE(textOf(QStringLiteral("accountTileName")),
+                     core().userBloc->currentUser().name());
+        QVERIFY(textOf(QStringLiteral("accountTileEmail")).contains(QLatin1Char('@')));
         QCOMPARE(textOf(QStringLiteral("pageHeaderTitle")), QStringLiteral("Einstellungen"));
 
         const QList<QPair<QString, QString>> titles{

@@ -44,7 +44,7 @@ Tappable {
             Layout.fillWidth: true
             spacing: 2
             Label {
-                objectName: "accountName"
+                objectName: "accountTileName"
                 Layout.fillWidth: true
                 text: tile.userBloc.hasUser ? tile.userBloc.user.name : "Loading user..."
                 textFormat: Text.PlainText
@@ -54,7 +54,7 @@ Tappable {
                 font.bold: true
             }
             Label {
-                objectName: "accountEmail"
+                objectName: "accountTileEmail"
                 Layout.fillWidth: true
                 visible: tile.userBloc.hasUser
                 text: tile.userBloc.user.email

@@ -74,6 +74,8 @@ QCoro::Task<RunningClient> startClient(QQuickWindow& window, AppPlatform platfor
     startCrashReporting(*client.crashReporter);
 
     AppCore& core = *client.appCore;
+    // Declared before the root in RunningClient, so it outlives the views that use it.
+    core.setUpdates(client.updaterMenu.get());
     client.loader =
         std::make_unique<AppLoader>(core.sessionHolder(),
                                     AppLoader::Builders{

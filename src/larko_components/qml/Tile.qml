@@ -54,6 +54,8 @@ Tappable {
             Label {
                 Layout.fillWidth: true
                 text: tile.title
+                // Titles may be outside text (device names): never read as markup.
+                textFormat: Text.PlainText
                 color: Theme.text
                 opacity: tile.enabled ? 1 : 0.5
                 font.pixelSize: 15
@@ -63,6 +65,7 @@ Tappable {
                 Layout.fillWidth: true
                 visible: tile.subtitle.length > 0
                 text: tile.subtitle
+                textFormat: Text.PlainText
                 color: Theme.secondaryText
                 font.pixelSize: 13
                 wrapMode: Text.Wrap

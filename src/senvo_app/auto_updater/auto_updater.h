@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <qqmlintegration.h>
 
 namespace senvo {
 
@@ -21,6 +22,8 @@ namespace senvo {
 // there is no such host: the tray and the settings call `checkForUpdates()` directly.
 class AutoUpdaterMenuChannel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by the start-up")
 
 public:
     static constexpr auto name = "auto_updater_menu";

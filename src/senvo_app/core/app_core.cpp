@@ -27,6 +27,13 @@ AppCore::AppCore(AppPlatform p)
     : platform(std::move(p)) {}
 AppCore::~AppCore() = default;
 
+void AppCore::setUpdates(AutoUpdaterMenuChannel* updates) {
+    if (updates == updates_)
+        return;
+    updates_ = updates;
+    emit updatesChanged();
+}
+
 larko::BlocDefiners AppCore::blocDefiners() const {
     return {larko::BlocDefiner::of(appSettingsBloc.get()),
             larko::BlocDefiner::of(backendBloc.get()),

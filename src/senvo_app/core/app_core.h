@@ -3,6 +3,7 @@
 #include "app_loader.h"
 #include "apps/app_look.h"
 #include "apps/window_actions.h"
+#include "auto_updater/auto_updater.h"
 #include "blocs/permission_bloc.h"
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 
@@ -53,6 +54,8 @@ class AppCore : public QObject {
     Q_PROPERTY(senvo::WindowActions* window READ windowActions CONSTANT)
     // The process's log lines for the log viewer.
     Q_PROPERTY(larko::LogHistoryModel* logHistory READ logHistoryModel CONSTANT)
+    // The check for updates the user asks for; null where start-up made no update checker.
+    Q_PROPERTY(senvo::AutoUpdaterMenuChannel* updates READ updates NOTIFY updatesChanged)
 
 public:
     explicit AppCore(AppPlatform platform);
@@ -65,6 +68,9 @@ public:
     AppLook* appLook() const { return look.get(); }
     WindowActions* windowActions() const { return windowActionsObject.get(); }
     larko::LogHistoryModel* logHistoryModel() const { return logHistory.get(); }
+    AutoUpdaterMenuChannel* updates() const { return updates_; }
+    // Start-up hands it in after building this root; it must outlive the views.
+    void setUpdates(AutoUpdaterMenuChannel* updates);
 
     AppPlatform platform;
     std::unique_ptr<larko::KeyValueStore> settingsStore;
@@ -83,6 +89,12 @@ public:
     std::unique_ptr<larko::LogHistoryModel> logHistory;
     // Applies the settings' `floating` to the window whenever it changes.
     larko::Subscription floatingSubscription;
+
+signals:
+    void updatesChanged();
+
+private:
+    AutoUpdaterMenuChannel* updates_ = nullptr;
 };
 
 // Builds the app-wide root in its fixed order (see the steps in the definition).

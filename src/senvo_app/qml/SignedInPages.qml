@@ -56,11 +56,28 @@ FocusScope {
     }
     Component {
         id: settingsPage
-        PendingPage {
+        SettingsPage {
             core: pages.core
             appCore: pages.appCore
-            pageState: NavigationPage.NavigationPage.Settings
-            title: "Einstellungen"
+            backAction: () => pages.core.navigationBloc.goBack()
+            showDictationSection: true
+            accountSection: Component {
+                SettingsSection {
+                    objectName: "settingsSectionAccount"
+                    title: "Account"
+                    AccountTile {
+                        userBloc: pages.core.userBloc
+                        navigationBloc: pages.core.navigationBloc
+                    }
+                }
+            }
+            privacySection: Component {
+                SettingsSection {
+                    objectName: "settingsSectionPrivacy"
+                    title: "Datenschutz"
+                    UseRecordingsInTrainingTile { userBloc: pages.core.userBloc }
+                }
+            }
         }
     }
     Component {

@@ -80,9 +80,10 @@ class WindowChromeTest : public QObject {
 
     void goTo(NavigationPage page) {
         navigation().changePage(page);
-        QTRY_VERIFY(shown(page == NavigationPage::Home      ? "homePage"
-                          : page == NavigationPage::History ? "historyPage"
-                                                            : "pendingPage"));
+        QTRY_VERIFY(shown(page == NavigationPage::Home       ? "homePage"
+                          : page == NavigationPage::History  ? "historyPage"
+                          : page == NavigationPage::Settings ? "settingsPage"
+                                                             : "pendingPage"));
         layOut();
     }
 
@@ -215,9 +216,10 @@ private slots:
         input.tap(XK_space);
         QTRY_COMPARE(navigation().page(), NavigationPage::Settings);
 
-        QTRY_VERIFY(shown("pendingPage"));
+        QTRY_VERIFY(shown("settingsPage"));
         QQuickItem* logo = shown("logoButton");
-        for (int i = 0; i < 10 && !logo->hasActiveFocus(); ++i) {
+        // Past the settings page's tiles, round to the logo.
+        for (int i = 0; i < 40 && !logo->hasActiveFocus(); ++i) {
             input.tap(XK_Tab);
             settle();
         }

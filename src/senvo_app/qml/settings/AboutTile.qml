@@ -1,0 +1,7 @@
+import QtQuick
+import Senvo.App
+
+InformationTile {
+    kind: "about"
+    title: "Über uns"
+}

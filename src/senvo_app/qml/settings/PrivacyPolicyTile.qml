@@ -1,0 +1,7 @@
+import QtQuick
+import Senvo.App
+
+InformationTile {
+    kind: "privacy"
+    title: "Datenschutzerklärung"
+}

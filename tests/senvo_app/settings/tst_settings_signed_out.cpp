@@ -1,0 +1,191 @@
+// The settings page of the signed-out client, built on the app-wide root alone: only the
+// sections "App", "Weiteres" and "Updates", a working theme switch, and a back action and logo
+// given by its user. Screenshots in both themes go to artifacts/.
+#include "app_loader.h"
+#include "core/app_core.h"
+#include "qml_plugins.h"
+#include "startup.h"
+
+#include "support/wait_for.h"
+
+#include "senvo_db/src/db/app_settings/app_settings_bloc.h"
+#include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
+#include "senvo_native_tools/native/platform_native_tools.h"
+
+#include "larko_utils/log/log.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <algorithm>
+#include <optional>
+
+using namespace senvo;
+using senvo::testing::runTask;
+
+namespace {
+
+void collectShown(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
+    if (!root || !root->isVisible())
+        return;
+    if (root->objectName() == name)
+        found << root;
+    for (auto* child : root->childItems())
+        collectShown(child, name, found);
+}
+
+// The page as the signed-out app shows it: a back action of its own, over the login app.
+const QByteArray signedOutPage = R"(
+import QtQuick
+import Senvo.App
+
+SettingsPage {
+    property int backs: 0
+    backAction: () => ++backs
+}
+)";
+
+} // namespace
+
+class SettingsSignedOutTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow* window = nullptr;
+    std::unique_ptr<PlatformNativeTools> native;
+    std::unique_ptr<DesktopWindowUtils> windowUtils;
+    std::optional<RunningClient> client;
+    QQuickItem* page = nullptr;
+
+    QList<QQuickItem*> allShown(const QString& name) {
+        QList<QQuickItem*> found;
+        collectShown(window->contentItem(), name, found);
+        return found;
+    }
+    QQuickItem* shown(const QString& name) { return allShown(name).value(0); }
+
+    QStringList sectionTitles() {
+        QList<QQuickItem*> titles = allShown(QStringLiteral("settingsSectionTitle"));
+        std::sort(titles.begin(), titles.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+        });
+        QStringList texts;
+        for (auto* title : titles)
+            texts << title->property("text").toString();
+        return texts;
+    }
+
+    void clickItem(QQuickItem* item) {
+        QVERIFY(item);
+        (void)window->grabWindow();
+        const QPoint at =
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    void saveScreenshot(const QString& name) {
+        QTest::qWait(300);
+        const QImage image = window->grabWindow();
+        QVERIFY(QDir().mkpath(QStringLiteral(SENVO_ARTIFACTS_DIR)));
+        const QString path = QStringLiteral(SENVO_ARTIFACTS_DIR "/settings-%1.png").arg(name);
+        QVERIFY(image.save(path));
+        qInfo("Screenshot: %s", qPrintable(path));
+    }
+
+    AppSettingsBloc& settings() { return *client->appCore->appSettingsBloc; }
+
+private slots:
+    void initTestCase() {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        window = loadClientWindow(*engine);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        native = std::make_unique<PlatformNativeTools>();
+        windowUtils = PlatformNativeTools::createDesktopWindowUtils(window);
+        client.emplace(runTask(startClient(*window, desktopPlatform(*windowUtils, *native))));
+        QTRY_VERIFY_WITH_TIMEOUT(client->loader->choice() == AppLoader::Choice::Login, 10000);
+        window->resize(450, 600);
+
+        QQmlComponent component(engine.get());
+        component.setData(signedOutPage, QUrl(QStringLiteral("qrc:/test/SignedOutSettings.qml")));
+        QVariantMap properties{{"appCore", QVariant::fromValue(client->appCore.get())}};
+        QObject* created = component.createWithInitialProperties(properties);
+        QVERIFY2(created, qPrintable(component.errorString()));
+        page = qobject_cast<QQuickItem*>(created);
+        page->setParentItem(window->contentItem());
+        page->setZ(1000);
+        page->setSize(window->contentItem()->size());
+    }
+
+    void cleanupTestCase() {
+        delete page;
+        engine->clearComponentCache();
+        for (auto* root : engine->rootObjects())
+            delete root;
+        client.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        engine.reset();
+        windowUtils.reset();
+        native.reset();
+    }
+
+    void init() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError")));
+    }
+
+    void onlyTheAppWideSections() {
+        QTRY_COMPARE(sectionTitles(), (QStringList{"App", "Weiteres", "Updates"}));
+        QVERIFY(!shown(QStringLiteral("accountTile")));
+        QVERIFY(!shown(QStringLiteral("trainingConsentTile")));
+        QVERIFY(!shown(QStringLiteral("hotkeyTile")));
+        QVERIFY(!shown(QStringLiteral("inputDeviceTile")));
+        QVERIFY(shown(QStringLiteral("checkForUpdatesTile")));
+        QCOMPARE(shown(QStringLiteral("pageHeaderTitle"))->property("text").toString(),
+                 QStringLiteral("Einstellungen"));
+    }
+
+    void settingsChangeWithTheAppCoreAlone() {
+        clickItem(shown(QStringLiteral("themeModeLight")));
+        QTRY_COMPARE(settings().currentAppSettings().themeMode, AppThemeMode::light);
+        saveScreenshot(QStringLiteral("signed-out-light"));
+        clickItem(shown(QStringLiteral("themeModeDark")));
+        QTRY_COMPARE(settings().currentAppSettings().themeMode, AppThemeMode::dark);
+        saveScreenshot(QStringLiteral("signed-out-dark"));
+        const bool floating = settings().currentAppSettings().floating;
+        clickItem(shown(QStringLiteral("floatingTile")));
+        QTRY_COMPARE(settings().currentAppSettings().floating, !floating);
+    }
+
+    // The back button and the logo both lead where the given back action does.
+    void backAndLogoUseTheGivenAction() {
+        QQuickItem* back = nullptr;
+        for (auto* item : allShown(QStringLiteral("pageHeaderBack")))
+            if (page->isAncestorOf(item))
+                back = item;
+        clickItem(back);
+        QTRY_COMPARE(page->property("backs").toInt(), 1);
+        QQuickItem* logo = nullptr;
+        for (auto* item : allShown(QStringLiteral("logoButton")))
+            if (page->isAncestorOf(item))
+                logo = item;
+        clickItem(logo);
+        QTRY_COMPARE(page->property("backs").toInt(), 2);
+    }
+};
+
+int main(int argc, char** argv) {
+    // The client's organisation and name: the preference store's file is theirs.
+    prepareProcess();
+    QGuiApplication app(argc, argv);
+    larko::installLogMessageHandler();
+    SettingsSignedOutTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_settings_signed_out.moc"

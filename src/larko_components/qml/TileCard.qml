@@ -14,6 +14,8 @@ Tile {
     trailing: Component {
         Label {
             text: tileCard.trailingText
+            // Often a value from outside (a user's name): never read as markup.
+            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 14
         }

@@ -30,6 +30,7 @@ AuthenticatedDesktopContainer {
 
     Flickable {
         id: scroller
+        objectName: "feedbackScroller"
         anchors.fill: parent
         clip: true
         contentWidth: width
@@ -46,10 +47,11 @@ AuthenticatedDesktopContainer {
 
             LarkoGradientCard {
                 Layout.fillWidth: true
+                Layout.preferredHeight: headerRow.implicitHeight + 32
                 RowLayout {
+                    id: headerRow
                     anchors.fill: parent
                     anchors.margins: 16
-                    implicitHeight: Math.max(44, headerTexts.implicitHeight) + 32
                     spacing: 12
                     Rectangle {
                         implicitWidth: 44
@@ -71,16 +73,16 @@ AuthenticatedDesktopContainer {
                             Layout.fillWidth: true
                             text: "Dein Feedback ist uns wichtig!"
                             color: Theme.primary
-                            font.pixelSize: 16
+                            font.pixelSize: 15
                             font.weight: Font.DemiBold
-                            wrapMode: Text.Wrap
+                            elide: Text.ElideRight
                         }
                         Label {
                             Layout.fillWidth: true
                             text: "Hilf uns dabei, Senvo zu verbessern"
                             color: Theme.secondaryText
                             font.pixelSize: 13
-                            wrapMode: Text.Wrap
+                            elide: Text.ElideRight
                         }
                     }
                 }

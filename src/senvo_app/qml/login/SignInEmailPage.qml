@@ -11,10 +11,18 @@ LoginDesktopContainer {
     id: page
 
     readonly property SignInEmailBloc bloc: page.core.signInEmailBloc
+    // The forgot-password modal while it is open. It is built in this page's context, so it goes
+    // with the page (a sign-in completed in the browser replaces the login app at any time).
+    property var openModal: null
 
     objectName: "signInEmailPage"
     title: "Anmelden"
     backAction: () => page.core.loginBloc.changeState(LoginState.LoginState.overview)
+
+    Component.onDestruction: {
+        if (page.openModal)
+            page.openModal.destroy()
+    }
 
     function signIn(): void {
         if (!page.bloc.isLoading)
@@ -63,8 +71,11 @@ LoginDesktopContainer {
             objectName: "forgotPasswordChip"
             text: "Password vergessen?"
             icon: "lockReset"
-            action: () => Modals.show(forgotChip, forgotPasswordModal,
-                                      { email: page.bloc.emailController.text }, null)
+            action: () => {
+                page.openModal = Modals.show(forgotChip, forgotPasswordModal,
+                                             { email: page.bloc.emailController.text },
+                                             () => page.openModal = null)
+            }
         }
         LoginErrorAlert {
             Layout.fillWidth: true

@@ -198,12 +198,11 @@ class LoginScreensTest : public QObject {
     }
 
     // The submit button lies below the fold of the feedback page.
-    void scrollToEnd() {
+    void scrollToEnd(bool end = true) {
         QQuickItem* scroller = shown("feedbackScroller");
         QVERIFY(scroller);
-        scroller->setProperty(
-            "contentY",
-            std::max(0.0, scroller->property("contentHeight").toReal() - scroller->height()));
+        const qreal bottom = scroller->property("contentHeight").toReal() - scroller->height();
+        scroller->setProperty("contentY", end ? std::max(0.0, bottom) : 0.0);
         client->layOut();
     }
 
@@ -570,12 +569,14 @@ private slots:
         QCOMPARE(client->allShown("ratingButton")[2]->property("tooltip").toString(), "3 Sterne");
         QCOMPARE(client->allShown("ratingButton")[0]->property("tooltip").toString(), "1 Stern");
 
+        scrollToEnd();
         click(fieldInput("feedbackTextField"));
         QTRY_VERIFY(fieldInput("feedbackTextField")->hasActiveFocus());
         type("   ");
         QCOMPARE(submit->property("enabled").toBool(), false); // blank
         type("Sehr gut  ");
         QTRY_COMPARE(submit->property("enabled").toBool(), true);
+        scrollToEnd(false);
         click(chips[2]);
         QTRY_COMPARE(chips[2]->property("selected").toBool(), true);
         click(client->allShown("ratingButton")[2]);
@@ -619,6 +620,7 @@ private slots:
         QTRY_VERIFY(shown("feedbackPage"));
         // A fresh form on every visit.
         QCOMPARE(client->allShown("feedbackCategoryChip")[1]->property("selected").toBool(), true);
+        scrollToEnd();
         click(fieldInput("feedbackTextField"));
         type("Hallo");
         server().script(fault);

@@ -47,9 +47,9 @@ AuthenticatedDesktopContainer {
 
             LarkoGradientCard {
                 Layout.fillWidth: true
-                Layout.preferredHeight: headerRow.implicitHeight + 32
+                // Two one-line texts beside a 44-high icon box, with a margin of 16 around.
+                Layout.preferredHeight: 76
                 RowLayout {
-                    id: headerRow
                     anchors.fill: parent
                     anchors.margins: 16
                     spacing: 12

@@ -41,6 +41,8 @@ Rectangle {
                 objectName: "alertTitle"
                 Layout.fillWidth: true
                 text: alert.title
+                // Texts from outside (a backend's error) are never read as markup.
+                textFormat: Text.PlainText
                 color: alert.foreground
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
@@ -51,6 +53,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: alert.subtitle.length > 0
                 text: alert.subtitle
+                textFormat: Text.PlainText
                 color: alert.foreground
                 opacity: 0.8
                 font.pixelSize: 13

@@ -21,6 +21,8 @@ ColumnLayout {
     property Component prefix: null
     property Component suffix: null
     readonly property bool multiline: maxLines > 1 || minLines > 1
+    // What a screen reader calls the field: its label, or its hint without one.
+    property string accessibleName: label.length > 0 ? label : hint
     readonly property Item input: inputSlot.item
 
     // With the new text on every edit, and on Enter.
@@ -89,6 +91,7 @@ ColumnLayout {
             inputMethodHints: field.obscure
                 ? field.inputMethodHints | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
                 : field.inputMethodHints
+            Accessible.name: field.accessibleName
             onTextEdited: field.edited(text)
             onAccepted: field.submit(field.text)
         }
@@ -107,6 +110,7 @@ ColumnLayout {
             background: null
             wrapMode: TextEdit.Wrap
             inputMethodHints: field.inputMethodHints
+            Accessible.name: field.accessibleName
             implicitHeight: Math.min(Math.max(contentHeight, field.minLines * lineHeight),
                                      field.maxLines * lineHeight) + topPadding + bottomPadding
             onTextChanged: if (text !== field.text) field.edited(text)

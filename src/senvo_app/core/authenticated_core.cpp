@@ -24,8 +24,13 @@ larko::BlocDefiners AuthenticatedCore::blocDefiners() const {
             larko::BlocDefiner::of(hidBloc.get()), larko::BlocDefiner::of(userBloc.get())};
 }
 
+FeedbackBloc* AuthenticatedCore::createFeedbackBloc(QObject* page) const {
+    return new FeedbackBloc(*backend, page);
+}
+
 QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& appCore) {
     auto core = std::make_unique<AuthenticatedCore>();
+    core->backend = appCore.backendBloc.get();
     // Loads the user and the user's settings without holding the build.
     core->userBloc = std::make_unique<UserBloc>(*appCore.backendBloc);
     // Sizes the window for the home page before the signed-in app is shown.

@@ -6,6 +6,7 @@
 #include "blocs/navigation_bloc.h"
 #include "history/recording_actions.h"
 #include "larko_utils/bloc/bloc_definer.h"
+#include "login/feedback_bloc.h"
 #include "login/user_bloc.h"
 #include "models/recordings_model.h"
 #include "senvo_db/src/db/storage/signed_in_storage.h"
@@ -19,6 +20,7 @@
 namespace senvo {
 
 class AppCore;
+class SenvoBackendBloc;
 
 // The signed-in composition root, built anew each time the signed-in state is entered. When the
 // user signs out it is dropped and destroyed with its controllers, which end their
@@ -50,6 +52,12 @@ public:
     UserBloc* user() const { return userBloc.get(); }
     RecordingsModel* recordingsModel() const { return recordings.get(); }
     RecordingActions* actions() const { return recordingActions.get(); }
+
+    // The form of one visit to the feedback page; `page` owns it, so it goes when the page goes.
+    Q_INVOKABLE senvo::FeedbackBloc* createFeedbackBloc(QObject* page) const;
+
+    // The app's backend root, which outlives this root.
+    SenvoBackendBloc* backend = nullptr;
 
     std::unique_ptr<UserBloc> userBloc;
     std::unique_ptr<NavigationBloc> navigationBloc;

@@ -68,7 +68,8 @@ private:
     larko::Subscription isLoadingFeed_;
 };
 
-class SignInEmailBloc : public EmailFormBloc {
+// The base is named with its namespace: the QML type registration only finds it so.
+class SignInEmailBloc : public senvo::EmailFormBloc {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by buildLoginCore")
@@ -81,7 +82,7 @@ public:
     Q_INVOKABLE QCoro::QmlTask submitSignIn();
 };
 
-class SignUpEmailBloc : public EmailFormBloc {
+class SignUpEmailBloc : public senvo::EmailFormBloc {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by buildLoginCore")

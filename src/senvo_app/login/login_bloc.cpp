@@ -47,8 +47,9 @@ template <typename GrantResponse>
         co_return FailedLoginResult{loginErrorFromResponseText(response.error)};
     if (!response.body)
         throw std::runtime_error("The backend's answer has no body");
-    auto handingOver = handOver(auth, AuthSession{response.body->sessionId, response.body->token,
-                                                  response.body->expiresAt});
+    const auto& grant = *response.body;
+    auto handingOver = handOver(auth, AuthSession{grant.sessionId, grant.token, grant.expiresAt,
+                                                  grant.expiresAtExtraMicroseconds});
     co_await std::move(handingOver);
     co_return SuccessfulLoginResult{};
 }

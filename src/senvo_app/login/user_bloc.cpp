@@ -1,5 +1,6 @@
 #include "user_bloc.h"
 
+#include "larko_components/toast/toast_builder.h"
 #include "larko_utils/async/detached.h"
 #include "larko_utils/async/qml_outcome.h"
 #include "larko_utils/data_subject/property_feed.h"
@@ -45,6 +46,19 @@ SessionInfo UserBloc::currentSession() const {
 
 QCoro::QmlTask UserBloc::refresh() {
     return larko::toQmlTask(refreshData(), QStringLiteral("UserBloc.refreshData"));
+}
+
+QCoro::QmlTask UserBloc::refreshWithConfirmation() {
+    return larko::toQmlTask(refreshAndConfirm(), QStringLiteral("UserBloc.refreshData"));
+}
+
+// The toast comes from here rather than the page, so that it is shown even when the page was
+// left meanwhile.
+QCoro::Task<> UserBloc::refreshAndConfirm() {
+    auto refreshing = refreshData();
+    co_await std::move(refreshing);
+    larko::ToastBuilder::showAutoCloseToast(QStringLiteral("Account data refreshed"), std::nullopt,
+                                            larko::ToastType::info, std::chrono::seconds(1));
 }
 
 QCoro::QmlTask UserBloc::setUseRecordingsForTraining(bool use) {

@@ -111,6 +111,8 @@ public:
 
     // For the views; each resolves with the operation's outcome.
     Q_INVOKABLE QCoro::QmlTask refresh();
+    // The account page's refresh: reloads and then says so in a short toast (none on failure).
+    Q_INVOKABLE QCoro::QmlTask refreshWithConfirmation();
     Q_INVOKABLE QCoro::QmlTask setUseRecordingsForTraining(bool use);
     // Signs out: the signed-in app, this controller included, is replaced by the login app.
     Q_INVOKABLE QCoro::QmlTask signOut();
@@ -132,6 +134,8 @@ signals:
     void sessionChanged();
 
 private:
+    [[nodiscard]] QCoro::Task<> refreshAndConfirm();
+
     SenvoBackendBloc& backend_;
     std::vector<larko::Subscription> propertyFeeds_;
 };

@@ -82,20 +82,16 @@ FocusScope {
     }
     Component {
         id: accountPage
-        PendingPage {
+        AccountPage {
             core: pages.core
             appCore: pages.appCore
-            pageState: NavigationPage.NavigationPage.Account
-            title: "Account"
         }
     }
     Component {
         id: feedbackPage
-        PendingPage {
+        FeedbackPage {
             core: pages.core
             appCore: pages.appCore
-            pageState: NavigationPage.NavigationPage.Feedback
-            title: "Feedback"
         }
     }
     Component {

@@ -63,9 +63,13 @@ qint64 integer(const Json& obj, const char* key, const char* record) {
 }
 
 QDateTime dateTime(const Json& obj, const char* key, const char* record) {
+    return preciseDateTime(obj, key, record).dateTime;
+}
+
+IsoDateTime preciseDateTime(const Json& obj, const char* key, const char* record) {
     const QString text = string(obj, key, record);
     try {
-        return parseIsoDateTime(text).dateTime;
+        return parseIsoDateTime(text);
     } catch (const std::invalid_argument&) {
         fail(record, key, "an ISO 8601 date-time");
     }
@@ -75,8 +79,8 @@ std::string utf8(const QString& text) {
     return text.toStdString();
 }
 
-std::string isoText(const QDateTime& dateTime) {
-    return utf8(formatIsoDateTime(dateTime));
+std::string isoText(const QDateTime& dateTime, int extraMicroseconds) {
+    return utf8(formatIsoDateTime(dateTime, extraMicroseconds));
 }
 
 } // namespace senvo::wire

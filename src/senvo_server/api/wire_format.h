@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/models/iso_date_time.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -33,10 +35,12 @@ bool boolean(const Json& object, const char* key, const char* record);
 double number(const Json& object, const char* key, const char* record);
 qint64 integer(const Json& object, const char* key, const char* record);
 QDateTime dateTime(const Json& object, const char* key, const char* record);
+// The same with the microseconds QDateTime cannot hold.
+IsoDateTime preciseDateTime(const Json& object, const char* key, const char* record);
 const Json& member(const Json& object, const char* key, const char* record);
 
 std::string utf8(const QString& text);
-std::string isoText(const QDateTime& dateTime);
+std::string isoText(const QDateTime& dateTime, int extraMicroseconds = 0);
 
 // Hash of a record: its type's name combined with each field's hash.
 inline void combine(std::size_t& seed, std::size_t value) {

@@ -36,19 +36,21 @@ std::size_t AuthUser::hash() const {
 
 SessionGrant SessionGrant::read(const Json& json, const char* record) {
     const Json& o = object(json, record);
-    return {string(o, "session_id", record), string(o, "token", record),
-            dateTime(o, "expires_at", record), AuthUser::fromJson(member(o, "user", record))};
+    const IsoDateTime expiry = preciseDateTime(o, "expires_at", record);
+    return {string(o, "session_id", record), string(o, "token", record), expiry.dateTime,
+            AuthUser::fromJson(member(o, "user", record)), expiry.extraMicroseconds};
 }
 Json SessionGrant::write() const {
     Json j;
     j["session_id"] = utf8(sessionId);
     j["token"] = utf8(token);
-    j["expires_at"] = isoText(expiresAt);
+    j["expires_at"] = isoText(expiresAt, expiresAtExtraMicroseconds);
     j["user"] = user.toJson();
     return j;
 }
 std::size_t SessionGrant::hashAs(const char* record) const {
-    return hashRecord(record, sessionId, token, expiresAt, user);
+    return hashRecord(record, sessionId, token, expiresAt, user,
+                      static_cast<qint64>(expiresAtExtraMicroseconds));
 }
 
 namespace AuthV1SignInEmailPost {

@@ -37,6 +37,8 @@ struct SessionGrant {
     QString token;
     QDateTime expiresAt;
     AuthUser user;
+    // Microseconds within expiresAt's millisecond, kept for the stored session.
+    int expiresAtExtraMicroseconds = 0;
 
     bool operator==(const SessionGrant&) const = default;
 

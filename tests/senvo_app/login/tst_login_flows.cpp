@@ -254,6 +254,33 @@ private slots:
         }
     }
 
+    // A backend that sends microseconds gets them back in the stored session, as the single
+    // sign-on's redirect does.
+    void emailSessionKeepsTheMicroseconds_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("sign-in") << "/auth/v1/sign_in_email";
+        QTest::newRow("registration") << "/auth/v1/sign_up_email";
+    }
+    void emailSessionKeepsTheMicroseconds() {
+        QFETCH(QString, path);
+        server->script(scripted(
+            path, 200,
+            QByteArray(
+                R"({"session_id":"s-micro","token":"t-micro",)"
+                R"("expires_at":"2030-01-01T10:00:00.123456Z","user":{"id":"u",)"
+                R"("email":"m@senvo.test","emailVerified":true,"name":"M",)"
+                R"("createdAt":"2026-01-01T00:00:00Z","updatedAt":"2026-01-01T00:00:00Z"}})")));
+        const LoginResult result =
+            path.endsWith("sign_in_email")
+                ? runTask(login().signInWithEmail("m@senvo.test", "long-enough"))
+                : runTask(login().signUpWithEmail("m@senvo.test", "M", "long-enough"));
+        QVERIFY(std::holds_alternative<SuccessfulLoginResult>(result));
+        QVERIFY(storedSession());
+        QCOMPARE(store.values.value(QString::fromLatin1(CredentialsBloc::sessionKey)),
+                 QString(R"({"id":"s-micro","token":"t-micro",)"
+                         R"("expires_at":"2030-01-01T10:00:00.123456Z"})"));
+    }
+
     void secondSubmitWhileLoadingIsIgnored() {
         server->script(
             scripted("/auth/v1/sign_in_email", 401,

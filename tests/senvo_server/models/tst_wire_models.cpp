@@ -137,6 +137,23 @@ private slots:
         QVERIFY(changed.hash() != in.hash());
     }
 
+    // The e-mail operations' session must keep what the single sign-on's redirect keeps.
+    void sessionGrantKeepsTheMicroseconds() {
+        Json json = AuthV1SignInEmailPost::Response{{"s", "t", utc(2030, 1, 1, 10, 0),
+                                                     AuthUser::fromJson(Json::parse(fullUser))}}
+                        .toJson();
+        json["expires_at"] = "2030-01-01T10:00:00.123456Z";
+        const auto read = AuthV1SignUpEmailPost::Response::fromJson(json);
+        QCOMPARE(read.expiresAt, utc(2030, 1, 1, 10, 0).addMSecs(123));
+        QCOMPARE(read.expiresAtExtraMicroseconds, 456);
+        QCOMPARE(read.toJson().at("expires_at").get<std::string>(),
+                 std::string("2030-01-01T10:00:00.123456Z"));
+        auto millisecondsOnly = read;
+        millisecondsOnly.expiresAtExtraMicroseconds = 0;
+        QVERIFY(millisecondsOnly.hash() != read.hash());
+        QVERIFY(!(millisecondsOnly == read));
+    }
+
     void apiErrorParse_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("code");

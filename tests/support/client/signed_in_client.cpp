@@ -72,6 +72,20 @@ SignedInClient::~SignedInClient() {
 }
 
 void SignedInClient::start(const AppSettingsChanges& beforeSignIn) {
+    startSignedOut();
+    changeSettings(beforeSignIn);
+    runTask(client_->loader->loginCore()->loginBloc()->signInWithSSO());
+    waitForHomePage();
+}
+
+void SignedInClient::waitForHomePage() {
+    waitUntil([this] { return client_->loader->choice() == AppLoader::Choice::Authenticated; },
+              20000, "the signed-in app");
+    waitUntil([this] { return shown(QStringLiteral("homePage")) != nullptr; }, 10000,
+              "the home page");
+}
+
+void SignedInClient::startSignedOut() {
     engine_ = std::make_unique<QQmlApplicationEngine>();
     window_ = loadClientWindow(*engine_);
     if (!window_)
@@ -83,12 +97,6 @@ void SignedInClient::start(const AppSettingsChanges& beforeSignIn) {
     client_.emplace(runTask(startClient(*window_, desktopPlatform(*windowUtils_, *native_))));
     waitUntil([this] { return client_->loader->choice() == AppLoader::Choice::Login; }, 10000,
               "the login app");
-    changeSettings(beforeSignIn);
-    runTask(client_->loader->loginCore()->loginBloc()->signInWithSSO());
-    waitUntil([this] { return client_->loader->choice() == AppLoader::Choice::Authenticated; },
-              20000, "the signed-in app");
-    waitUntil([this] { return shown(QStringLiteral("homePage")) != nullptr; }, 10000,
-              "the home page");
 }
 
 AuthenticatedCore& SignedInClient::core() const {

@@ -43,6 +43,10 @@ public:
     // Loads the window and runs the start-up up to the login app; `beforeSignIn` (settings of
     // the signed-out client) runs next; then signs in and waits for the home page.
     void start(const AppSettingsChanges& beforeSignIn = {});
+    // Only the first part of start: the window and the start-up up to the login app.
+    void startSignedOut();
+    // Waits for the signed-in app and its home page (after a sign-in by any way).
+    void waitForHomePage();
 
     QQuickWindow& window() const { return *window_; }
     QQmlApplicationEngine& engine() const { return *engine_; }

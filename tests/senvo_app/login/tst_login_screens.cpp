@@ -1,0 +1,676 @@
+// The login, account and feedback screens in the client's real window against the devserver,
+// with an empty keyring at the first start: the keys and clicks come through the X server
+// (XTest), what is stored is read back from the keyring, and what was sent from the devserver's
+// request log.
+#include "app_loader.h"
+#include "core/app_core.h"
+#include "core/authenticated_core.h"
+#include "core/login_core.h"
+#include "signed_in_client.h"
+#include "startup.h"
+
+#include "support/devserver_fixture.h"
+#include "support/toasts.h"
+#include "support/wait_for.h"
+#include "support/window_size.h"
+
+#include "larko_components/toast/toast_center.h"
+#include "larko_utils/log/log.h"
+#include "larko_utils/store/key_value_store.h"
+#include "login/email_form_bloc.h"
+#include "login/login_bloc.h"
+#include "login/user_bloc.h"
+#include "senvo_db/src/db/app_settings/app_settings_bloc.h"
+#include "senvo_db/src/db/credentials_store/credentials_bloc.h"
+#include "senvo_server/src/auth/auth_session.h"
+#include "senvo_server/src/auth/senvo_backend_bloc.h"
+#include "senvo_server/src/models/iso_date_time.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+// Xlib last: its macros break Qt headers included after it.
+#include "x11_test_display.h"
+#include "x11_window_observer.h"
+
+#include <X11/XKBlib.h>
+
+using namespace senvo;
+using senvo::testing::DevServerFixture;
+using senvo::testing::Fault;
+using senvo::testing::runTask;
+using senvo::testing::toastTitles;
+
+namespace {
+
+// The passwords typed in this test; the CTest definition fails the test when any of them shows
+// up in its output, and each test below checks the log history.
+const QString knownPassword = QStringLiteral("Geheim-Passwort-4711");
+const QString wrongPassword = QStringLiteral("Falsches-Passwort-0815");
+
+const QString invalidCredentials = QStringLiteral("Deine E-Mail oder dein Passwort ist ungültig.");
+
+} // namespace
+
+class LoginScreensTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::SignedInClient> client;
+    X11WindowObserver x11;
+    X11TestDisplay input;
+    int accountCount = 0;
+
+    QQuickWindow& window() { return client->window(); }
+    DevServerFixture& server() { return client->server(); }
+    AppCore& appCore() { return *client->client().appCore; }
+    AppLoader& loader() { return *client->client().loader; }
+    LoginCore& loginCore() { return *loader().loginCore(); }
+    QQuickItem* shown(const QString& name) { return client->shown(name); }
+
+    // Starts the client as a user does, up to the login app, with the window focused.
+    void startClient() {
+        client.reset();
+        client = std::make_unique<testing::SignedInClient>();
+        client->startSignedOut();
+        focusWindow();
+    }
+
+    // What a window manager does when the user clicks the window (this X server has none).
+    void focusWindow() {
+        XSetInputFocus(input.get(), window().winId(), RevertToParent, CurrentTime);
+        XSync(input.get(), False);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), &window());
+    }
+
+    static void settle() { QTest::qWait(60); }
+
+    void click(QQuickItem* item) {
+        QVERIFY(item);
+        client->layOut();
+        const QPoint at =
+            x11.position(window().winId()) +
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        input.movePointer(at.x(), at.y());
+        settle();
+        input.leftButton(true);
+        settle();
+        input.leftButton(false);
+        settle();
+        input.movePointer(0, 0);
+    }
+
+    void key(KeySym keysym, bool shift = false) {
+        if (shift)
+            input.key(XK_Shift_L, true);
+        input.tap(keysym);
+        if (shift)
+            input.key(XK_Shift_L, false);
+    }
+
+    // Types printable ASCII as a keyboard would, shifting where the keymap needs it.
+    void type(const QString& text) {
+        for (const QChar c : text) {
+            const KeySym keysym = c.unicode();
+            const KeyCode code = XKeysymToKeycode(input.get(), keysym);
+            QVERIFY2(code != 0, qPrintable(QStringLiteral("no key for ") + c));
+            key(keysym, XkbKeycodeToKeysym(input.get(), code, 0, 0) != keysym);
+        }
+        settle();
+    }
+
+    // The text input inside a kit text field of that object name.
+    QQuickItem* fieldInput(const QString& fieldName) {
+        QQuickItem* field = shown(fieldName);
+        return field ? field->findChild<QQuickItem*>(QStringLiteral("styledTextfieldInput"))
+                     : nullptr;
+    }
+    QString alertText() {
+        QQuickItem* alert = shown(QStringLiteral("loginErrorAlert"));
+        return alert ? alert->property("subtitle").toString() : QString();
+    }
+    QString trailingText(const QString& tileName) {
+        QQuickItem* tile = shown(tileName);
+        return tile ? tile->property("trailingText").toString() : QString();
+    }
+
+    std::optional<QString> storedSessionText() {
+        return runTask(appCore().credentialsStore->getString(
+            QString::fromLatin1(CredentialsBloc::sessionKey)));
+    }
+
+    // Opens the page afresh, as the welcome page's buttons do.
+    void goToLoginPage(LoginState state, const QString& pageName) {
+        loginCore().loginBloc()->changeState(LoginState::overview);
+        loginCore().loginBloc()->changeState(state);
+        QTRY_VERIFY(shown(pageName));
+        client->layOut();
+    }
+
+    void clearForms() {
+        for (EmailFormBloc* form : std::initializer_list<EmailFormBloc*>{
+                 loginCore().signInEmailBloc(), loginCore().signUpEmailBloc()}) {
+            form->emailController.setText({});
+            form->passwordController.setText({});
+            form->error.add(std::nullopt);
+        }
+        loginCore().signUpEmailBloc()->nameController.setText({});
+    }
+
+    // A new account on the devserver.
+    QString newAccount(const QString& name = QStringLiteral("Test User")) {
+        const QString email = QStringLiteral("anna%1@senvo.test").arg(++accountCount);
+        server().signUp(email, knownPassword, name);
+        server().clearRequests();
+        return email;
+    }
+
+    void saveScreenshot(const QString& name) {
+        client->layOut();
+        QTest::qWait(150);
+        const QImage image = window().grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(QDir().mkpath(QStringLiteral(SENVO_ARTIFACTS_DIR)));
+        const QString path = QStringLiteral(SENVO_ARTIFACTS_DIR "/login-%1.png").arg(name);
+        QVERIFY(image.save(path));
+    }
+    void setTheme(AppThemeMode mode) {
+        client->changeSettings({.themeMode = mode});
+        QTRY_COMPARE(appCore().look->brightness(), mode == AppThemeMode::dark
+                                                       ? larko::Brightness::dark
+                                                       : larko::Brightness::light);
+    }
+    // The page as it stands in both themes, as login-<name>-light.png and -dark.png.
+    void screenshotsInBothThemes(const QString& name) {
+        setTheme(AppThemeMode::light);
+        saveScreenshot(name + QStringLiteral("-light"));
+        setTheme(AppThemeMode::dark);
+        saveScreenshot(name + QStringLiteral("-dark"));
+        setTheme(AppThemeMode::light);
+    }
+
+    // The submit button lies below the fold of the feedback page.
+    void scrollToEnd(bool end = true) {
+        QQuickItem* scroller = shown("feedbackScroller");
+        QVERIFY(scroller);
+        const qreal bottom = scroller->property("contentHeight").toReal() - scroller->height();
+        scroller->setProperty("contentY", end ? std::max(0.0, bottom) : 0.0);
+        client->layOut();
+    }
+
+    void verifyNoPasswordLogged() {
+        const QString history = larko::LogHistory::shared().lines().join('\n');
+        QVERIFY(!history.contains(knownPassword));
+        QVERIFY(!history.contains(wrongPassword));
+    }
+
+    // Signs in through the page as a user does: the e-mail field has the focus, Tab leads to
+    // the password, Enter signs in.
+    void typeSignIn(const QString& email, const QString& password) {
+        goToLoginPage(LoginState::signInEmail, QStringLiteral("signInEmailPage"));
+        QTRY_VERIFY(fieldInput("signInEmailField") &&
+                    fieldInput("signInEmailField")->hasActiveFocus());
+        type(email);
+        key(XK_Tab);
+        QTRY_VERIFY(fieldInput("signInPasswordField")->hasActiveFocus());
+        type(password);
+        key(XK_Return);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(x11.get());
+        QVERIFY(input.get());
+        larko::LogHistory::shared().clear();
+    }
+    void cleanupTestCase() {
+        verifyNoPasswordLogged();
+        client.reset();
+    }
+    void init() { larko::ToastCenter::shared().dismissAll(); }
+
+    // The first start offers only the acceptance; once accepted the three ways in show, and
+    // from the next start on at once.
+    void firstStartAsksToAcceptTheTerms() {
+        startClient();
+        QTRY_VERIFY(shown("loginOverviewPage"));
+        QCOMPARE(appCore().appSettingsBloc->appSettings.value()->acceptedAppTerms, false);
+        QVERIFY(shown("acceptTermsButton"));
+        QVERIFY(shown("acceptTermsText"));
+        for (const char* name : {"ssoSignInButton", "emailSignInButton", "signUpButton"})
+            QVERIFY2(!shown(name), name);
+        const QString text = shown("informationText")->property("text").toString();
+        QVERIFY(text.startsWith("Senvo ist eine auf künstlicher Intelligenz basierende "));
+        QVERIFY(
+            text.contains("unterstützen soll.\n\nDas zugrundeliegende KI-Modell wird im eigenen "
+                          "Rechenzentrum des Morvenklinikums betrieben.\n" +
+                          QString(30, ' ') + "\nUm die Spracherkennung weiter zu verbessern"));
+        QVERIFY(text.endsWith("Modelloptimierung einzureichen. \nDie Einreichung zur Korrektur ist "
+                              "vollständig freiwillig und standardmäßig deaktiviert."));
+        screenshotsInBothThemes("welcome-terms");
+
+        click(shown("acceptTermsButton"));
+        QTRY_VERIFY(shown("emailSignInButton"));
+        QVERIFY(shown("ssoSignInButton"));
+        QVERIFY(shown("signUpButton"));
+        QVERIFY(!shown("acceptTermsButton"));
+        QCOMPARE(appCore().appSettingsBloc->appSettings.value()->acceptedAppTerms, true);
+        screenshotsInBothThemes("welcome");
+
+        startClient();
+        QTRY_VERIFY(shown("loginOverviewPage"));
+        QVERIFY(shown("emailSignInButton"));
+        QVERIFY(!shown("acceptTermsButton"));
+    }
+
+    void welcomeButtonsLeadToTheForms() {
+        QTRY_VERIFY(shown("loginOverviewPage"));
+        click(shown("emailSignInButton"));
+        QTRY_VERIFY(shown("signInEmailPage"));
+        QTRY_VERIFY(fieldInput("signInEmailField")->hasActiveFocus());
+        goToLoginPage(LoginState::overview, "loginOverviewPage");
+        click(shown("signUpButton"));
+        QTRY_VERIFY(shown("signUpEmailPage"));
+        QTRY_VERIFY(fieldInput("signUpNameField")->hasActiveFocus());
+        // The frame's back action returns to the welcome page.
+        click(shown("pageHeaderBack"));
+        QTRY_VERIFY(shown("loginOverviewPage"));
+    }
+
+    // Every field and button of the forms has a name for assistive technology, and the
+    // password fields say they are one.
+    void formsAreNamedForAssistiveTechnology_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("names"); // in Tab order
+        QTest::newRow("sign-in") << int(LoginState::signInEmail) << "signInEmailPage"
+                                 << QStringList{"Email", "Passwort", "Passwort anzeigen",
+                                                "Anmelden", "Password vergessen?"};
+        QTest::newRow("registration")
+            << int(LoginState::signUpEmail) << "signUpEmailPage"
+            << QStringList{"Dein Name", "Email", "Passwort", "Passwort anzeigen", "Registrieren"};
+    }
+    void formsAreNamedForAssistiveTechnology() {
+        QFETCH(int, state);
+        QFETCH(QString, page);
+        QFETCH(QStringList, names);
+        clearForms();
+        goToLoginPage(LoginState(state), page);
+        QTRY_VERIFY(window().activeFocusItem() &&
+                    window().activeFocusItem()->objectName() == "styledTextfieldInput");
+        QStringList visited;
+        for (int i = 0; i < names.size(); ++i) {
+            QQuickItem* focused = window().activeFocusItem();
+            QVERIFY(focused);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(focused);
+            QVERIFY(accessible);
+            visited << accessible->text(QAccessible::Name);
+            if (visited.last().isEmpty())
+                qWarning() << "unnamed:" << focused << focused->parentItem();
+            if (visited.last() == "Passwort")
+                QVERIFY(accessible->state().passwordEdit);
+            key(XK_Tab);
+            settle();
+        }
+        QCOMPARE(visited, names);
+    }
+
+    // Enter on an empty form, then the backend's rejections: each shows its alert under the
+    // form, and nothing is stored.
+    void signInErrorsShowTheirAlert_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("alert"); // a prefix of the alert's text
+        QTest::addColumn<int>("requests");
+        QTest::newRow("empty password")
+            << "" << Fault{} << "-Mail und Passwort dürfen nicht leer sein." << 0;
+        QTest::newRow("wrong password") << wrongPassword << Fault{} << invalidCredentials << 1;
+        QTest::newRow("backend unreachable")
+            << knownPassword
+            // Every time: the network stack sends a request again once after a dropped
+            // connection.
+            << Fault{.path = "/auth/v1/sign_in_email", .drop = true, .times = -1}
+            << "Unbekannter Fehler: " << 1;
+    }
+    void signInErrorsShowTheirAlert() {
+        QFETCH(QString, password);
+        QFETCH(Fault, fault);
+        QFETCH(QString, alert);
+        QFETCH(int, requests);
+        const QString email = newAccount();
+        clearForms();
+        if (!fault.path.isEmpty())
+            server().script(fault);
+        typeSignIn(email, password);
+        QTRY_VERIFY(!alertText().isEmpty());
+        QVERIFY2(alertText().startsWith(alert), qPrintable(alertText()));
+        QCOMPARE(shown("loginErrorAlert")->property("title").toString(),
+                 "Ein Fehler ist aufgetreten");
+        // At least: the network stack sends a request again once after a dropped connection.
+        QVERIFY(server().requestsTo("/auth/v1/sign_in_email").size() >= requests);
+        QCOMPARE(loader().choice(), AppLoader::Choice::Login);
+        QCOMPARE(storedSessionText(), std::nullopt);
+        server().clearFaults();
+        if (QByteArray(QTest::currentDataTag()) == "wrong password")
+            screenshotsInBothThemes("sign-in-error");
+    }
+
+    // While a sign-in runs the button shows its progress and neither Enter nor a click sends
+    // a second request.
+    void secondSubmitWhileSigningInSendsNothing() {
+        const QString email = newAccount();
+        clearForms();
+        server().script(Fault{.path = "/auth/v1/sign_in_email",
+                              .status = 401,
+                              .body = R"({"error":"INVALID_EMAIL_OR_PASSWORD","message":"no"})",
+                              .delayMs = 1500});
+        typeSignIn(email, wrongPassword);
+        key(XK_Return);
+        QTRY_VERIFY(loginCore().signInEmailBloc()->isLoading.value());
+        QTRY_VERIFY(shown("busyIndicator"));
+        QCOMPARE(shown("signInButton")->property("enabled").toBool(), false);
+        click(shown("signInButton"));
+        key(XK_Return);
+        QTRY_COMPARE(alertText(), invalidCredentials);
+        QCOMPARE(server().requestsTo("/auth/v1/sign_in_email").size(), 1);
+        QVERIFY(!shown("busyIndicator"));
+        server().clearFaults();
+    }
+
+    // A pasted 100,000 characters and control characters do not hang the window; what the field
+    // took is sent, and the backend rejects the address with its alert.
+    void hugePasteIsSentAsTyped() {
+        clearForms();
+        server().clearRequests();
+        goToLoginPage(LoginState::signInEmail, "signInEmailPage");
+        QTRY_VERIFY(fieldInput("signInEmailField")->hasActiveFocus());
+        const QString huge =
+            QString(100000, QLatin1Char('x')) + QStringLiteral("\t\x01@senvo.test");
+        QGuiApplication::clipboard()->setText(huge);
+        QElapsedTimer pasting;
+        pasting.start();
+        input.key(XK_Control_L, true);
+        input.tap(XK_v);
+        input.key(XK_Control_L, false);
+        // Sent as the field took it: a one-line field holds at most 32,767 characters.
+        QTRY_VERIFY(loginCore().signInEmailBloc()->emailController.text().size() >= 32767);
+        const QString pasted = loginCore().signInEmailBloc()->emailController.text();
+        key(XK_Tab);
+        type(wrongPassword);
+        key(XK_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!alertText().isEmpty(), 15000);
+        QVERIFY2(pasting.elapsed() < 15000, "the window hung");
+        // Once, or twice when the network stack sent it again after the backend dropped it.
+        const auto sent = server().requestsTo("/auth/v1/sign_in_email");
+        QVERIFY(!sent.isEmpty());
+        const auto body = nlohmann::json::parse(sent.last().body.toStdString());
+        QCOMPARE(QString::fromStdString(body.at("email").get<std::string>()), pasted);
+        QVERIFY(alertText() == invalidCredentials || alertText().startsWith("Unbekannter Fehler"));
+    }
+
+    // The forgot-password modal starts with the form's address, sends it, and ends with
+    // "Fertig"; a failed request shows the failure in the modal instead of endless progress.
+    void forgotPassword_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("sent") << Fault{} << false;
+        QTest::newRow("rejected") << Fault{.path = "/auth/v1/request_password_reset",
+                                           .status = 500,
+                                           .body = R"({"error":"MAIL_DOWN","message":"x"})"}
+                                  << true;
+    }
+    void forgotPassword() {
+        QFETCH(Fault, fault);
+        QFETCH(bool, fails);
+        clearForms();
+        server().clearRequests();
+        if (!fault.path.isEmpty())
+            server().script(fault);
+        loginCore().signInEmailBloc()->emailController.setText("vergessen@senvo.test");
+        goToLoginPage(LoginState::signInEmail, "signInEmailPage");
+        click(shown("forgotPasswordChip"));
+        QTRY_VERIFY(shown("forgotPasswordEmailField"));
+        QTRY_VERIFY(fieldInput("forgotPasswordEmailField") &&
+                    fieldInput("forgotPasswordEmailField")->hasActiveFocus());
+        QCOMPARE(fieldInput("forgotPasswordEmailField")->property("text").toString(),
+                 "vergessen@senvo.test");
+        type("x");
+        QTest::qWait(500); // the sheet has slid in
+        click(shown("forgotPasswordSendButton"));
+        QTRY_VERIFY(shown("forgotPasswordDoneButton"));
+        QCOMPARE(bool(shown("forgotPasswordFailure")), fails);
+        if (fails)
+            QVERIFY(shown("forgotPasswordFailure")
+                        ->property("subtitle")
+                        .toString()
+                        .startsWith("Password reset email failed: "));
+        const auto sent = server().requestsTo("/auth/v1/request_password_reset");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(QString::fromStdString(
+                     nlohmann::json::parse(sent.front().body.toStdString()).at("email")),
+                 "vergessen@senvo.test" + QStringLiteral("x"));
+        click(shown("forgotPasswordDoneButton"));
+        QTRY_VERIFY(!shown("forgotPasswordDoneButton"));
+        server().clearFaults();
+    }
+
+    // Registration: a too-short password and an address already taken show their alerts; a
+    // new address signs in. Enter does not register.
+    void registration() {
+        const QString taken = newAccount();
+        clearForms();
+        goToLoginPage(LoginState::signUpEmail, "signUpEmailPage");
+        QTRY_VERIFY(fieldInput("signUpNameField")->hasActiveFocus());
+        type("Berta");
+        key(XK_Tab);
+        type("berta@senvo.test");
+        key(XK_Tab);
+        type("kurz");
+        key(XK_Return);
+        QTest::qWait(300);
+        QCOMPARE(server().requestsTo("/auth/v1/sign_up_email").size(), 0);
+        click(shown("signUpSubmitButton"));
+        QTRY_COMPARE(alertText(),
+                     "Dein Passwort ist zu kurz. Es muss mindestens 8 Zeichen lang sein.");
+        screenshotsInBothThemes("registration");
+
+        loginCore().signUpEmailBloc()->emailController.setText(taken);
+        loginCore().signUpEmailBloc()->passwordController.setText(knownPassword);
+        click(shown("signUpSubmitButton"));
+        QTRY_VERIFY(!alertText().startsWith("Dein Passwort"));
+        QTRY_VERIFY(!alertText().isEmpty());
+        QCOMPARE(loader().choice(), AppLoader::Choice::Login);
+
+        loginCore().signUpEmailBloc()->emailController.setText("berta@senvo.test");
+        click(shown("signUpSubmitButton"));
+        client->waitForHomePage();
+        QVERIFY(storedSessionText().has_value());
+        // Back to a signed-out client for the next test.
+        runTask(appCore().backendBloc->authClient().signOut());
+        QTRY_COMPARE(loader().choice(), AppLoader::Choice::Login);
+    }
+
+    // Typed in, signed in: the signed-in app replaces the login app in the signed-in size, and
+    // the keyring holds the session in its stored form.
+    void signInByTyping() {
+        const QString email = newAccount(QStringLiteral("<b>Anna</b> & Co"));
+        clearForms();
+        typeSignIn(email, knownPassword);
+        client->waitForHomePage();
+        QVERIFY(!shown("loginApp"));
+        QTRY_COMPARE(x11.size(window().winId()),
+                     testing::deviceSize(window(), NavigationBloc::pageSize.width(),
+                                         NavigationBloc::pageSize.height()));
+        const auto stored = storedSessionText();
+        QVERIFY(stored);
+        QVERIFY2(QRegularExpression(R"(^\{"id":"[^"]+","token":"[^"]+","expires_at":")"
+                                    R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?Z"\}$)")
+                     .match(*stored)
+                     .hasMatch(),
+                 qPrintable(*stored));
+        QCOMPARE(server().requestsTo("/auth/v1/sign_in_email").size(), 1);
+    }
+
+    // The account page shows the devserver's user and the stored session, as plain text.
+    void accountPageShowsUserAndSession() {
+        QVERIFY(loader().authenticatedCore());
+        QTRY_VERIFY(loader().authenticatedCore()->userBloc->user.value().has_value());
+        loader().authenticatedCore()->navigation()->changePage(NavigationPage::Account);
+        QTRY_VERIFY(shown("accountPage"));
+        QTRY_COMPARE(trailingText("accountNameTile"), "<b>Anna</b> & Co");
+        QCOMPARE(trailingText("accountEmailTile"),
+                 QStringLiteral("anna%1@senvo.test").arg(accountCount));
+        const AuthSession session = AuthSession::decode(*storedSessionText());
+        QCOMPARE(trailingText("accountSessionIdTile"), session.id);
+        QString expiry = formatIsoDateTime(session.expiresAt, session.expiresAtExtraMicroseconds);
+        QCOMPARE(trailingText("accountSessionExpiryTile"), expiry.replace('T', ' '));
+        // Markup in the name stays text.
+        QQuickItem* nameTile = shown("accountNameTile");
+        bool plain = false;
+        for (auto* label : nameTile->findChildren<QQuickItem*>())
+            if (label->property("text").toString() == "<b>Anna</b> & Co" &&
+                label->property("textFormat").isValid())
+                plain = label->property("textFormat").toInt() == Qt::PlainText;
+        QVERIFY(plain);
+        screenshotsInBothThemes("account");
+
+        click(shown("accountRefreshButton"));
+        QTRY_VERIFY(toastTitles().contains("Account data refreshed"));
+        QVERIFY(server().requestsTo("/auth/v1/user").size() >= 2);
+    }
+
+    // The feedback the devserver received: the category's value name, the rating and the text
+    // untrimmed; the page goes back after the toast.
+    void feedbackIsSentAsEntered() {
+        NavigationBloc& navigation = *loader().authenticatedCore()->navigation();
+        navigation.changePage(NavigationPage::Home);
+        navigation.changePage(NavigationPage::Feedback);
+        QTRY_VERIFY(shown("feedbackPage"));
+        QQuickItem* submit = shown("feedbackSubmitButton");
+        QCOMPARE(submit->property("enabled").toBool(), false);
+        const auto chips = client->allShown("feedbackCategoryChip");
+        QCOMPARE(chips.size(), 3);
+        QCOMPARE(chips[1]->property("selected").toBool(), true); // "Allgemeines Feedback"
+        auto ratingsOn = [this] {
+            QList<bool> on;
+            for (auto* button : client->allShown("ratingButton"))
+                on << button->property("lit").toBool();
+            return on;
+        };
+        QCOMPARE(ratingsOn(), QList<bool>({true, true, true, true, true}));
+        QCOMPARE(client->allShown("ratingButton")[2]->property("tooltip").toString(), "3 Sterne");
+        QCOMPARE(client->allShown("ratingButton")[0]->property("tooltip").toString(), "1 Stern");
+
+        scrollToEnd();
+        click(fieldInput("feedbackTextField"));
+        QTRY_VERIFY(fieldInput("feedbackTextField")->hasActiveFocus());
+        type("   ");
+        QCOMPARE(submit->property("enabled").toBool(), false); // blank
+        type("Sehr gut  ");
+        QTRY_COMPARE(submit->property("enabled").toBool(), true);
+        scrollToEnd(false);
+        click(chips[2]);
+        QTRY_COMPARE(chips[2]->property("selected").toBool(), true);
+        click(client->allShown("ratingButton")[2]);
+        QTRY_COMPARE(ratingsOn(), QList<bool>({true, true, true, false, false}));
+        screenshotsInBothThemes("feedback");
+
+        server().clearRequests();
+        server().script(Fault{.path = "/main/v1/submit_feedback", .delayMs = 800});
+        scrollToEnd();
+        click(submit);
+        QTRY_COMPARE(submit->property("label").toString(), "Wird gesendet...");
+        QCOMPARE(submit->property("enabled").toBool(), false);
+        QTRY_VERIFY(toastTitles().contains("Feedback erfolgreich gesendet. Danke!"));
+        QTRY_VERIFY(!shown("feedbackPage"));
+        QCOMPARE(navigation.page(), NavigationPage::Home);
+        const auto sent = server().requestsTo("/main/v1/submit_feedback");
+        QCOMPARE(sent.size(), 1);
+        const auto body = nlohmann::json::parse(sent.front().body.toStdString());
+        QCOMPARE(body.at("category").get<std::string>(), "featureRequest");
+        QCOMPARE(body.at("rating").get<int>(), 3);
+        QCOMPARE(body.at("feedback").get<std::string>(), "   Sehr gut  ");
+    }
+
+    // Any answer counts as sent; only a request that did not complete shows the error.
+    void feedbackOutcomes_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("500") << Fault{.path = "/main/v1/submit_feedback",
+                                      .status = 500,
+                                      .body = QByteArray("oops")}
+                             << "Feedback erfolgreich gesendet. Danke!";
+        QTest::newRow("unreachable")
+            << Fault{.path = "/main/v1/submit_feedback", .drop = true, .times = -1}
+            << "Fehler beim Senden des Feedbacks.";
+    }
+    void feedbackOutcomes() {
+        QFETCH(Fault, fault);
+        QFETCH(QString, toast);
+        NavigationBloc& navigation = *loader().authenticatedCore()->navigation();
+        navigation.changePage(NavigationPage::Feedback);
+        QTRY_VERIFY(shown("feedbackPage"));
+        // A fresh form on every visit.
+        QCOMPARE(client->allShown("feedbackCategoryChip")[1]->property("selected").toBool(), true);
+        scrollToEnd();
+        click(fieldInput("feedbackTextField"));
+        type("Hallo");
+        server().script(fault);
+        scrollToEnd();
+        click(shown("feedbackSubmitButton"));
+        QTRY_VERIFY(toastTitles().contains(toast));
+        QTRY_VERIFY(!shown("feedbackPage"));
+        server().clearFaults();
+    }
+
+    // "Abmelden" returns to the login app and removes the session from the keyring; the next
+    // start is signed out.
+    void signOutForgetsTheSession() {
+        NavigationBloc& navigation = *loader().authenticatedCore()->navigation();
+        navigation.changePage(NavigationPage::Account);
+        QTRY_VERIFY(shown("signOutButton"));
+        QVERIFY(storedSessionText().has_value());
+        click(shown("signOutButton"));
+        QTRY_COMPARE(loader().choice(), AppLoader::Choice::Login);
+        QTRY_VERIFY(shown("loginOverviewPage"));
+        QTRY_COMPARE(storedSessionText(), std::nullopt);
+
+        startClient();
+        QTRY_VERIFY(shown("loginOverviewPage"));
+        QCOMPARE(loader().choice(), AppLoader::Choice::Login);
+        verifyNoPasswordLogged();
+    }
+
+    // Single sign-on end to end through the test browser; a rejected request shows its toast
+    // and the welcome page stays.
+    void singleSignOn() {
+        server().script(
+            Fault{.path = "/auth/v1/sign_in_sso", .status = 500, .body = QByteArray("SSO down")});
+        click(shown("ssoSignInButton"));
+        QTRY_VERIFY(toastTitles().contains("SSO sign-in failed: SSO down"));
+        QVERIFY(shown("loginOverviewPage"));
+        QCOMPARE(loader().choice(), AppLoader::Choice::Login);
+
+        click(shown("ssoSignInButton"));
+        client->waitForHomePage();
+        QVERIFY(storedSessionText().has_value());
+    }
+};
+
+int main(int argc, char** argv) {
+    prepareProcess();
+    QGuiApplication app(argc, argv);
+    larko::installLogMessageHandler();
+    LoginScreensTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_login_screens.moc"

@@ -4,6 +4,7 @@
 #include "blocs/hid_bloc.h"
 #include "blocs/hotkey_bloc.h"
 #include "blocs/navigation_bloc.h"
+#include "details/recording_details_bloc.h"
 #include "history/recording_actions.h"
 #include "larko_utils/bloc/bloc_definer.h"
 #include "login/user_bloc.h"
@@ -38,6 +39,8 @@ class AuthenticatedCore : public QObject {
     Q_PROPERTY(senvo::RecordingsModel* recordings READ recordingsModel CONSTANT)
     // Copy and delete of one recording, for the history's tiles.
     Q_PROPERTY(senvo::RecordingActions* recordingActions READ actions CONSTANT)
+    // The recording the details page shows.
+    Q_PROPERTY(senvo::RecordingDetailsBloc* recordingDetailsBloc READ recordingDetails CONSTANT)
 
 public:
     AuthenticatedCore();
@@ -50,6 +53,7 @@ public:
     UserBloc* user() const { return userBloc.get(); }
     RecordingsModel* recordingsModel() const { return recordings.get(); }
     RecordingActions* actions() const { return recordingActions.get(); }
+    RecordingDetailsBloc* recordingDetails() const { return recordingDetailsBloc.get(); }
 
     std::unique_ptr<UserBloc> userBloc;
     std::unique_ptr<NavigationBloc> navigationBloc;
@@ -64,6 +68,8 @@ public:
     // and close the native key hook and the HID listeners.
     std::unique_ptr<HotkeyBloc> hotkeyBloc;
     std::unique_ptr<HidBloc> hidBloc;
+    // Declared after the storage it reads and writes, so it goes first.
+    std::unique_ptr<RecordingDetailsBloc> recordingDetailsBloc;
 };
 
 [[nodiscard]] QCoro::Task<std::unique_ptr<AuthenticatedCore>>

@@ -15,10 +15,12 @@ packages=(
   qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtqml-workerscript
   qml6-module-qtquick-dialogs qml6-module-qttest qml6-module-qtqml qml6-module-qtqml-models
   qml6-module-qtquick-shapes qml6-module-qtmultimedia
+  # the save dialog of Qt Quick Dialogs lists folders with this one
+  qml6-module-qt-labs-folderlistmodel
   qt6-qpa-plugins qml6-module-qt5compat-graphicaleffects
   # the toolkit's own texts in German (standard dialogs, text-field menus)
   qt6-translations-l10n
-  # playback
+  # playback (FLAC is decoded by -good)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # test environment: display, session bus + keyring, sound, tools
   xvfb xauth x11-utils xdotool xclip imagemagick dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools

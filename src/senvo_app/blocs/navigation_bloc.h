@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
 #include <qqmlintegration.h>
 
 namespace senvo {
@@ -23,23 +24,32 @@ Q_ENUM_NS(NavigationPage)
 } // namespace NavigationPageNs
 using NavigationPageNs::NavigationPage;
 
-// The page the signed-in app shows. States carry no data and are told apart by their kind.
+// The page the signed-in app shows, told apart by its kind. The recording details also name the
+// recording they show, so that going back to them shows the same one.
 class NavigationState {
 public:
     using Kind = NavigationPage;
 
     NavigationState() = default;
-    constexpr explicit NavigationState(Kind kind)
+    explicit NavigationState(Kind kind)
         : kind_(kind) {}
-    static constexpr NavigationState home() { return NavigationState(Kind::Home); }
+    static NavigationState home() { return NavigationState(Kind::Home); }
+    static NavigationState recordingDetails(QString recordingId) {
+        NavigationState state(Kind::RecordingDetails);
+        state.recordingId_ = std::move(recordingId);
+        return state;
+    }
 
     Kind kind() const { return kind_; }
+    // The recording of a details state; empty for every other kind.
+    const QString& recordingId() const { return recordingId_; }
     bool operator==(const NavigationState&) const = default;
     // The hotkey and the dictation microphone act only on these pages.
     bool allowsDictationTriggers() const { return kind_ == Kind::Home || kind_ == Kind::History; }
 
 private:
     Kind kind_ = Kind::Home;
+    QString recordingId_;
 };
 
 // Holds the page shown, the way back, and sizes the window for the page and the home view type.
@@ -48,6 +58,8 @@ class NavigationBloc : public larko::BlocBase {
     QML_ELEMENT
     QML_UNCREATABLE("Provided by the signed-in core")
     Q_PROPERTY(senvo::NavigationPageNs::NavigationPage page READ page NOTIFY pageChanged)
+    // The recording the details page shows; empty on every other page.
+    Q_PROPERTY(QString recordingId READ recordingId NOTIFY pageChanged)
 
 public:
     static constexpr QSizeF compactHomeSize{320, 120};
@@ -67,9 +79,14 @@ public:
     Q_INVOKABLE void changePage(senvo::NavigationPageNs::NavigationPage page) {
         changeState(NavigationState(page));
     }
+    // Shows the details of one recording; loading it is RecordingDetailsBloc's.
+    Q_INVOKABLE void openRecordingDetails(const QString& recordingId) {
+        changeState(NavigationState::recordingDetails(recordingId));
+    }
     Q_INVOKABLE void goBack();
 
     NavigationPage page() const { return navigationState.value().kind(); }
+    QString recordingId() const { return navigationState.value().recordingId(); }
 
     const QList<NavigationState>& history() const { return history_; }
     HomePageType homePageType() const { return homePageType_; }

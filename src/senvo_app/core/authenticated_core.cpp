@@ -20,8 +20,11 @@ AuthenticatedCore::~AuthenticatedCore() = default;
 
 larko::BlocDefiners AuthenticatedCore::blocDefiners() const {
     return {larko::BlocDefiner::of(navigationBloc.get()),
-            larko::BlocDefiner::of(dictationBloc.get()), larko::BlocDefiner::of(hotkeyBloc.get()),
-            larko::BlocDefiner::of(hidBloc.get()), larko::BlocDefiner::of(userBloc.get())};
+            larko::BlocDefiner::of(dictationBloc.get()),
+            larko::BlocDefiner::of(hotkeyBloc.get()),
+            larko::BlocDefiner::of(hidBloc.get()),
+            larko::BlocDefiner::of(userBloc.get()),
+            larko::BlocDefiner::of(recordingDetailsBloc.get())};
 }
 
 FeedbackBloc* AuthenticatedCore::createFeedbackBloc(QObject* page) const {
@@ -61,6 +64,8 @@ QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& 
     core->hotkeyBloc->initBloc();
     core->hidBloc = std::make_unique<HidBloc>(*core->dictationBloc, *core->navigationBloc,
                                               nativeTools.usbHid());
+    core->recordingDetailsBloc = std::make_unique<RecordingDetailsBloc>(
+        core->storage.database, *appCore.backendBloc, core->storage.recordingFileStore);
     co_return core;
 }
 

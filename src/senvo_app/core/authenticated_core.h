@@ -4,6 +4,7 @@
 #include "blocs/hid_bloc.h"
 #include "blocs/hotkey_bloc.h"
 #include "blocs/navigation_bloc.h"
+#include "details/recording_details_bloc.h"
 #include "history/recording_actions.h"
 #include "larko_utils/bloc/bloc_definer.h"
 #include "login/feedback_bloc.h"
@@ -40,6 +41,8 @@ class AuthenticatedCore : public QObject {
     Q_PROPERTY(senvo::RecordingsModel* recordings READ recordingsModel CONSTANT)
     // Copy and delete of one recording, for the history's tiles.
     Q_PROPERTY(senvo::RecordingActions* recordingActions READ actions CONSTANT)
+    // The recording the details page shows.
+    Q_PROPERTY(senvo::RecordingDetailsBloc* recordingDetailsBloc READ recordingDetails CONSTANT)
 
 public:
     AuthenticatedCore();
@@ -52,6 +55,7 @@ public:
     UserBloc* user() const { return userBloc.get(); }
     RecordingsModel* recordingsModel() const { return recordings.get(); }
     RecordingActions* actions() const { return recordingActions.get(); }
+    RecordingDetailsBloc* recordingDetails() const { return recordingDetailsBloc.get(); }
 
     // The form of one visit to the feedback page; `page` owns it, so it goes when the page goes.
     Q_INVOKABLE senvo::FeedbackBloc* createFeedbackBloc(QObject* page) const;
@@ -72,6 +76,8 @@ public:
     // and close the native key hook and the HID listeners.
     std::unique_ptr<HotkeyBloc> hotkeyBloc;
     std::unique_ptr<HidBloc> hidBloc;
+    // Declared after the storage it reads and writes, so it goes first.
+    std::unique_ptr<RecordingDetailsBloc> recordingDetailsBloc;
 };
 
 [[nodiscard]] QCoro::Task<std::unique_ptr<AuthenticatedCore>>

@@ -96,11 +96,9 @@ FocusScope {
     }
     Component {
         id: recordingDetailsPage
-        PendingPage {
+        RecordingDetailsPage {
             core: pages.core
             appCore: pages.appCore
-            pageState: NavigationPage.NavigationPage.RecordingDetails
-            title: "Aufnahme"
         }
     }
 }

@@ -97,8 +97,9 @@ private slots:
         QStringList provided;
         for (const auto& definer : core->blocDefiners())
             provided << definer.typeNameText();
-        QCOMPARE(provided, (QStringList{"senvo::NavigationBloc", "senvo::DictationBloc",
-                                        "senvo::HotkeyBloc", "senvo::HidBloc", "senvo::UserBloc"}));
+        QCOMPARE(provided,
+                 (QStringList{"senvo::NavigationBloc", "senvo::DictationBloc", "senvo::HotkeyBloc",
+                              "senvo::HidBloc", "senvo::UserBloc", "senvo::RecordingDetailsBloc"}));
         QTRY_VERIFY(testing::logHas(QStringLiteral("Listening for hotkeys: [92]")));
 
         std::vector<Recording> rows;

@@ -27,8 +27,10 @@ AuthenticatedDesktopContainer {
                 Layout.fillHeight: true
                 recordings: page.core.recordings
                 actions: page.core.recordingActions
-                onSendRequested: page.core.navigationBloc.changePage(
-                                     NavigationPage.NavigationPage.RecordingDetails)
+                onSendRequested: (recordingId) => {
+                    page.core.recordingDetailsBloc.loadRecording(recordingId)
+                    page.core.navigationBloc.openRecordingDetails(recordingId)
+                }
             }
 
             Rectangle {

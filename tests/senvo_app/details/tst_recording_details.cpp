@@ -1,0 +1,379 @@
+// The recording details page in the real client, signed in against the devserver: opened from
+// the history's "Senden", edited against the real database, submitted for training (with the
+// devserver's refusal and the retry), a copy saved through the save dialog, and the faults
+// (missing or junk audio, a row deleted while shown, leaving and switching recordings).
+// Screenshots of the page in both themes go to artifacts/.
+#include "core/authenticated_core.h"
+#include "signed_in_client.h"
+#include "startup.h"
+
+#include "support/devserver_fixture.h"
+#include "support/toasts.h"
+#include "support/wait_for.h"
+
+#include "larko_utils/log/log.h"
+#include "senvo_db/src/db/app/app_database.h"
+#include "senvo_db/src/db/app/recordings_dao.h"
+#include "senvo_db/src/db/recording_file_store/recording_file_store.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace senvo;
+using namespace std::chrono_literals;
+using senvo::testing::runTask;
+
+namespace {
+
+const QString submitPath = QStringLiteral("/main/v1/submit_for_training");
+
+} // namespace
+
+class RecordingDetailsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::SignedInClient> client;
+
+    AuthenticatedCore& core() { return client->core(); }
+    RecordingsDao& dao() { return core().storage.database->recordingsDao(); }
+    RecordingDetailsBloc& details() { return *core().recordingDetailsBloc; }
+    RecordingDetailsController* controller() { return details().controller(); }
+    testing::DevServerFixture& server() { return client->server(); }
+    QQuickItem* shown(const QString& name) { return client->shown(name); }
+
+    Recording insert(const QString& text, const QByteArray& audio,
+                     std::optional<QString> edited = std::nullopt,
+                     QDateTime createdAt = QDateTime::currentDateTime()) {
+        auto entry = RecordingsTableCompanion::insert(
+            CloudRecordingId{QStringLiteral("local")}, core().storage.appSession.id,
+            QStringLiteral("general-de"), text, RecordingStatus::waiting, RecordingFileType::flac,
+            1234ms, std::nullopt, edited);
+        entry.createdAt = createdAt;
+        const Recording stored = runTask(dao().insertRecording(entry));
+        if (!audio.isEmpty()) {
+            QFile file(audioPath(stored));
+            if (!file.open(QIODevice::WriteOnly) || file.write(audio) != audio.size())
+                qFatal("cannot write the audio file");
+        }
+        return stored;
+    }
+    QString audioPath(const Recording& r) {
+        return runTask(core().storage.recordingFileStore->getRecordingPath(r.fileReference()));
+    }
+    Recording stored(const Recording& r) { return runTask(dao().getRecording(r.id)).value(); }
+
+    // As the history's "Senden" does it: the tile's signal, handled by the history page.
+    void open(const Recording& r) {
+        core().navigationBloc->changePage(NavigationPage::History);
+        QQuickItem* tile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (auto* t : client->allShown(QStringLiteral("recordingTile")))
+                    if (t->property("recordingId").toString() == r.id.value)
+                        tile = t;
+                return tile != nullptr;
+            }(),
+            5000);
+        QMetaObject::invokeMethod(tile, "sendRequested", Q_ARG(QString, r.id.value));
+        QTRY_VERIFY(controller() && controller()->recordingId() == r.id.value);
+        QTRY_VERIFY(shown(QStringLiteral("recordingInfo")));
+        QCOMPARE(core().navigationBloc->recordingId(), r.id.value);
+    }
+    // The page's back action.
+    void leave() {
+        core().navigationBloc->goBack();
+        details().clearData();
+    }
+    void click(QQuickItem* item) {
+        QVERIFY(item);
+        client->layOut();
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&client->window(), Qt::LeftButton, {}, at.toPoint());
+    }
+    void screenshot(const QString& name) {
+        QDir().mkpath(QStringLiteral(SENVO_ARTIFACTS_DIR));
+        QTest::qWait(100);
+        QVERIFY(client->window().grabWindow().save(QStringLiteral(SENVO_ARTIFACTS_DIR "/") + name +
+                                                   QStringLiteral(".png")));
+    }
+    QString themeName() {
+        return client->settings().appSettings.value()->themeMode == AppThemeMode::dark
+                   ? QStringLiteral("dark")
+                   : QStringLiteral("light");
+    }
+
+private slots:
+    void initTestCase() {
+        client = std::make_unique<testing::SignedInClient>();
+        client->start({.themeMode = AppThemeMode::light});
+    }
+    void cleanup() {
+        if (controller())
+            leave();
+        server().clearFaults();
+    }
+    void cleanupTestCase() { client.reset(); }
+
+    // A burst of keys writes once, 250 ms after the last; clearing stores an empty edit that the
+    // history shows as an empty entry; a key just before leaving is still written.
+    void editsAreSavedOnceAfterTheBurst() {
+        const Recording r = insert(QStringLiteral("Befund"), testing::makeFlac(1.0));
+        open(r);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(controller()->initialText(), QStringLiteral("Befund"));
+        auto* field = shown(QStringLiteral("transcriptField"));
+        QVERIFY(field);
+        auto* input = field->property("input").value<QQuickItem*>();
+        QVERIFY(input);
+        input->forceActiveFocus();
+        QTest::keyClick(&client->window(), Qt::Key_End, Qt::ControlModifier);
+
+        QList<std::optional<QString>> edits;
+        QElapsedTimer sinceLastKey;
+        qint64 delay = -1;
+        auto watch = dao().streamRecording(r.id).listen([&](const std::optional<Recording>& row) {
+            if (row && row->editedText && (edits.isEmpty() || edits.last() != row->editedText)) {
+                edits << row->editedText;
+                delay = sinceLastKey.elapsed();
+            }
+        });
+        for (const char key : QByteArray(" gut")) {
+            QTest::keyClick(&client->window(), key);
+            sinceLastKey.start();
+            QTest::qWait(120);
+        }
+        QVERIFY(edits.isEmpty());
+        QTRY_COMPARE(edits.size(), 1);
+        QCOMPARE(edits.first(), std::optional<QString>(QStringLiteral("Befund gut")));
+        QVERIFY2(delay >= 240, qPrintable(QString::number(delay)));
+        QTest::qWait(400);
+        QCOMPARE(edits.size(), 1);
+
+        QTest::keyClick(&client->window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&client->window(), Qt::Key_Backspace);
+        QTRY_COMPARE(edits.size(), 2);
+        QCOMPARE(edits.last(), std::optional<QString>(QString()));
+        auto& model = *core().recordingsModel();
+        const int row = model.indexOfId(r.id.value);
+        QTRY_COMPARE(model.data(model.index(row), RecordingsModel::DisplayTextRole).toString(),
+                     QString());
+
+        QTest::keyClick(&client->window(), 'z');
+        leave();
+        QVERIFY(!controller());
+        QTRY_COMPARE(stored(r).editedText, std::optional<QString>(QStringLiteral("z")));
+    }
+
+    // The refused upload shows the backend's reason; "Erneut versuchen" sends again, the row
+    // turns submitted with the training id and the page shows the status line.
+    void submitsForTrainingAfterARefusal_data() {
+        QTest::addColumn<AppThemeMode>("theme");
+        QTest::newRow("light") << AppThemeMode::light;
+        QTest::newRow("dark") << AppThemeMode::dark;
+    }
+    void submitsForTrainingAfterARefusal() {
+        QFETCH(AppThemeMode, theme);
+        client->changeSettings({.themeMode = theme});
+        const QByteArray audio = testing::makeFlac(1.0);
+        const Recording r =
+            insert(QStringLiteral("Lunge frei"), audio, QStringLiteral("Lunge beidseits frei"),
+                   QDateTime(QDate(2025, 3, 7), QTime(9, 30)));
+        server().clearRequests();
+        server().script({.path = submitPath, .status = 503, .reason = QStringLiteral("Wartung")});
+        open(r);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(controller()->audioPlayer());
+        QVERIFY(
+            shown(QStringLiteral("recordingInfo"))
+                ->property("text")
+                .toString()
+                .startsWith(QStringLiteral("Erstellt am 07. März 2025, 09:30, Dauer: 1234 ms")));
+
+        click(shown(QStringLiteral("submitButton")));
+        QTRY_VERIFY(shown(QStringLiteral("submitErrorAlert")));
+        QCOMPARE(shown(QStringLiteral("submitErrorAlert"))->property("subtitle").toString(),
+                 QStringLiteral("Failed to submit recording for training: 503, Wartung"));
+        QCOMPARE(stored(r).status, RecordingStatus::waiting);
+        screenshot(QStringLiteral("details-submit-error-") + themeName());
+
+        click(shown(QStringLiteral("submitRetryButton")));
+        QTRY_VERIFY(shown(QStringLiteral("trainingStatusText")));
+        QCOMPARE(shown(QStringLiteral("trainingStatusText"))->property("text").toString(),
+                 QStringLiteral("Zum Training freigegeben"));
+        const Recording after = stored(r);
+        QCOMPARE(after.status, RecordingStatus::submitted);
+        QVERIFY(!after.cloudRecordingId.value.isEmpty());
+        QVERIFY(after.cloudRecordingId.value != QStringLiteral("local"));
+        screenshot(QStringLiteral("details-submitted-") + themeName());
+
+        const auto requests = server().requestsTo(submitPath);
+        QCOMPARE(requests.size(), 2);
+        const auto& parts = requests.last().parts;
+        QStringList names;
+        for (const auto& p : parts)
+            names << p.name;
+        QCOMPARE(names, QStringList({"model", "generated_text", "user_edited_text",
+                                     "transcript_requested_at", "file"}));
+        QCOMPARE(parts[0].value, QStringLiteral("general-de"));
+        QCOMPARE(parts[1].value, QStringLiteral("Lunge frei"));
+        QCOMPARE(parts[2].value, QStringLiteral("Lunge beidseits frei"));
+        QCOMPARE(parts[3].value, QStringLiteral("2025-03-07T09:30:00.000"));
+        QCOMPARE(parts[4].fileName, std::optional<QString>(QStringLiteral("recording.flac")));
+        QCOMPARE(parts[4].contentType, QStringLiteral("audio/flac"));
+        QCOMPARE(parts[4].size, audio.size());
+        QVERIFY(requests.last().body.contains(audio));
+        client->changeSettings({.themeMode = AppThemeMode::light});
+    }
+
+    // Without its audio file the player keeps its progress indicator, the rest works, and the
+    // submission stops with its toast before any request.
+    void missingAudioFile() {
+        const Recording r = insert(QStringLiteral("ohne Datei"), {});
+        server().clearRequests();
+        open(r);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::qWait(1000);
+        QVERIFY(!controller()->audioPlayer());
+        QVERIFY(shown(QStringLiteral("playerProgress")));
+        click(shown(QStringLiteral("submitButton")));
+        QTRY_VERIFY(
+            testing::toastTitles().contains(QStringLiteral("Aufzeichnungsdatei nicht gefunden.")));
+        QTRY_VERIFY(shown(QStringLiteral("submitErrorAlert")));
+        QVERIFY(server().requestsTo(submitPath).isEmpty());
+    }
+
+    // Junk in place of the audio: the progress indicator stays, editing still saves.
+    void junkAudioFile() {
+        const Recording r = insert(QStringLiteral("Rauschen"), QByteArray(4096, 'x'));
+        open(r);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::qWait(1500);
+        QVERIFY(!controller()->audioPlayer());
+        QVERIFY(shown(QStringLiteral("playerProgress")));
+        controller()->onTextChanged(QStringLiteral("trotzdem"));
+        QTRY_COMPARE(stored(r).editedText, std::optional<QString>(QStringLiteral("trotzdem")));
+    }
+
+    // A row deleted while it is shown: the page keeps the last row.
+    void rowDisappearsWhileShown() {
+        const Recording r = insert(QStringLiteral("gleich weg"), testing::makeFlac(0.5));
+        open(r);
+        if (QTest::currentTestFailed())
+            return;
+        const QString info = shown(QStringLiteral("recordingInfo"))->property("text").toString();
+        RecordingsTableCompanion byId;
+        byId.id = r.id;
+        QCOMPARE(runTask(dao().deleteRecording(byId)), 1);
+        QTest::qWait(500);
+        QVERIFY(controller());
+        QCOMPARE(shown(QStringLiteral("recordingInfo"))->property("text").toString(), info);
+        QVERIFY(shown(QStringLiteral("submitButton")));
+    }
+
+    // Playing in both themes; leaving the page ends the player; opening another recording
+    // closes the first controller, whose pending save is still written.
+    void playingLeavingAndSwitching() {
+        const Recording a = insert(QStringLiteral("erste"), testing::makeFlac(3.0));
+        const Recording b = insert(QStringLiteral("zweite"), testing::makeFlac(1.0));
+        for (const auto theme : {AppThemeMode::light, AppThemeMode::dark}) {
+            client->changeSettings({.themeMode = theme});
+            open(a);
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_VERIFY(shown(QStringLiteral("playButton")));
+            click(shown(QStringLiteral("playButton")));
+            QTRY_VERIFY(controller()->audioPlayer()->playing());
+            QTRY_VERIFY(shown(QStringLiteral("pauseButton")));
+            QTRY_VERIFY(controller()->audioPlayer()->progress() > 0.1);
+            screenshot(QStringLiteral("details-playing-") + themeName());
+            QPointer<RecordingAudioPlayer> player = controller()->audioPlayer();
+            leave();
+            QTRY_VERIFY(player.isNull());
+        }
+        client->changeSettings({.themeMode = AppThemeMode::light});
+
+        open(a);
+        if (QTest::currentTestFailed())
+            return;
+        QPointer<RecordingDetailsController> first = controller();
+        first->onTextChanged(QStringLiteral("noch offen"));
+        open(b);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(controller() != first);
+        QCOMPARE(controller()->initialText(), QStringLiteral("zweite"));
+        QTRY_VERIFY(first.isNull());
+        QCOMPARE(stored(a).editedText, std::optional<QString>(QStringLiteral("noch offen")));
+        QCOMPARE(stored(b).editedText, std::nullopt);
+    }
+
+    // The copy is offered under its name in the documents folder and written byte for byte;
+    // an existing file is replaced only after the confirmation.
+    void savesACopy() {
+        const QByteArray audio = testing::makeFlac(0.7);
+        const Recording r = insert(QStringLiteral("Kopie"), audio, std::nullopt,
+                                   QDateTime(QDate(2025, 3, 7), QTime(23, 50)));
+        const QString name =
+            QStringLiteral("senvo-recording-2025-03-07-") + r.id.value + QStringLiteral(".flac");
+        QCOMPARE(RecordingDetailsController::suggestedFileName(r), name);
+        const QString target =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/" + name;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        open(r);
+        if (QTest::currentTestFailed())
+            return;
+
+        auto saveThroughDialog = [&] {
+            click(shown(QStringLiteral("saveCopyButton")));
+            QQuickItem* field = nullptr;
+            QTRY_VERIFY((field = shown(QStringLiteral("fileNameTextField"))));
+            QCOMPARE(field->property("text").toString(), name);
+            // The dialog's own accept, as its "Save" button does.
+            auto* dialog = shown(QStringLiteral("recordingDetails"))
+                               ->findChild<QObject*>(QStringLiteral("saveCopyDialog"));
+            QVERIFY(dialog);
+            QMetaObject::invokeMethod(dialog, "accept");
+        };
+        saveThroughDialog();
+        QTRY_VERIFY(QFile::exists(target));
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), audio);
+        written.close();
+
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write("older");
+        written.close();
+        saveThroughDialog();
+        QTRY_VERIFY(shown(QStringLiteral("confirmModalButton")));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("older"));
+        written.close();
+        click(shown(QStringLiteral("confirmModalButton")));
+        QTRY_COMPARE(QFileInfo(target).size(), audio.size());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), audio);
+    }
+};
+
+int main(int argc, char** argv) {
+    prepareProcess();
+    QGuiApplication app(argc, argv);
+    larko::installLogMessageHandler();
+    RecordingDetailsTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_recording_details.moc"

@@ -20,7 +20,8 @@ namespace senvo {
 namespace {
 
 // Runs on its own, so that an edit made just before the page was left is still written.
-QCoro::Task<> writeEditedText(std::shared_ptr<AppDatabase> database, RecordingId id, QString text) {
+[[nodiscard]] QCoro::Task<> writeEditedText(std::shared_ptr<AppDatabase> database, RecordingId id,
+                                            QString text) {
     RecordingsTableCompanion changes;
     changes.id = std::move(id);
     changes.editedText = std::optional<QString>(std::move(text));

@@ -83,7 +83,8 @@ class WindowChromeTest : public QObject {
         QTRY_VERIFY(shown(page == NavigationPage::Home       ? "homePage"
                           : page == NavigationPage::History  ? "historyPage"
                           : page == NavigationPage::Settings ? "settingsPage"
-                                                             : "pendingPage"));
+                          : page == NavigationPage::Account  ? "accountPage"
+                                                             : "feedbackPage"));
         layOut();
     }
 
@@ -168,7 +169,7 @@ private slots:
         QTRY_COMPARE(navigation().page(), NavigationPage::Feedback);
         QCOMPARE(x11.position(xid), before);
 
-        QTRY_VERIFY(shown("pendingPage"));
+        QTRY_VERIFY(shown("feedbackPage"));
         layOut();
         click(onScreen(shown("feedbackButton"), {16, 16}));
         QTRY_COMPARE(navigation().page(), from);
@@ -184,7 +185,7 @@ private slots:
         QVERIFY(!shown("accountName")->property("text").toString().isEmpty());
         click(onScreen(account, {account->width() / 2, 16}));
         QTRY_COMPARE(navigation().page(), NavigationPage::Account);
-        QTRY_VERIFY(shown("pendingPage"));
+        QTRY_VERIFY(shown("accountPage"));
         layOut();
         click(onScreen(shown("accountButton"), {10, 16}));
         QTRY_COMPARE(navigation().page(), NavigationPage::History);

@@ -592,7 +592,15 @@ private slots:
     void longMarkupMicrophoneName() {
         const QString name = QStringLiteral("<b>Bold</b><i>x</i>") + QString(281, QLatin1Char('M'));
         const QString module = plugMicrophone(QStringLiteral("odd_mic"), name);
-        runTask(core().dictationBloc->reloadInputDevices());
+        // The sound server announces a new source to the client's device list a moment later.
+        const auto listed = [this] {
+            runTask(core().dictationBloc->reloadInputDevices());
+            for (const auto& device : core().dictationBloc->inputDevices.value())
+                if (device.id == QLatin1String("odd_mic"))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listed(), 5000);
         client->changeSettings({.inputDeviceId = larko::SelectedValue<std::optional<QString>>{
                                     QStringLiteral("odd_mic")}});
         openSettings();

@@ -2,11 +2,11 @@
 
 #include "larko_utils/log/log.h"
 
-#include <QSocketNotifier>
-#include <QTimer>
+#ifndef _WIN32
+#include "hidraw_monitor.h"
+#endif
 
 #include <hidapi/hidapi.h>
-#include <libudev.h>
 
 #include <mutex>
 
@@ -53,16 +53,25 @@ std::shared_ptr<void> acquireHidLibrary() {
     });
 }
 
+HidDeviceWatch::ChangeHints changeHints() {
+#ifndef _WIN32
+    return startHidrawMonitor;
+#else
+    // Windows tells windows, not libraries, about arriving devices: enumerating is the watch.
+    return {};
+#endif
+}
+
 } // namespace
 
 HidapiBackend::HidapiBackend()
-    : library_(acquireHidLibrary()) {}
+    : library_(acquireHidLibrary())
+    , deviceWatch_([this] { return listDevices(); }, changeHints()) {}
 
 HidapiBackend::~HidapiBackend() {
     for (auto& [id, reader] : readers_)
         reader->stop();
     readers_.clear();
-    stopWatching();
 }
 
 std::vector<UsbHidDeviceInfo> HidapiBackend::listDevices() {
@@ -78,7 +87,7 @@ std::vector<UsbHidDeviceInfo> HidapiBackend::listDevices() {
         info.manufacturer = fromWide(d.manufacturer_string);
         info.product = fromWide(d.product_string);
         info.serialNumber = fromWide(d.serial_number);
-        info.devicePath = QString::fromLocal8Bit(d.path);
+        info.devicePath = QString::fromUtf8(d.path); // hidapi gives UTF-8 on every system
         switch (d.bus_type) {
         case HID_API_BUS_USB:
             info.transport = QStringLiteral("USB");
@@ -101,64 +110,7 @@ std::vector<UsbHidDeviceInfo> HidapiBackend::listDevices() {
 }
 
 larko::Subscription HidapiBackend::watchDevices(DevicesCallback onChange) {
-    const int id = nextWatcher_++;
-    if (watchers_.empty()) {
-        lastList_ = listDevices();
-        startWatching();
-    }
-    watchers_[id] = std::move(onChange);
-    return larko::Subscription([this, id] {
-        watchers_.erase(id);
-        if (watchers_.empty())
-            stopWatching();
-    });
-}
-
-void HidapiBackend::startWatching() {
-    udev_ = udev_new();
-    monitor_ = udev_ ? udev_monitor_new_from_netlink(udev_, "udev") : nullptr;
-    if (monitor_ &&
-        udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr) >= 0 &&
-        udev_monitor_enable_receiving(monitor_) >= 0) {
-        monitorNotifier_ =
-            new QSocketNotifier(udev_monitor_get_fd(monitor_), QSocketNotifier::Read, this);
-        connect(monitorNotifier_, &QSocketNotifier::activated, this, [this] {
-            while (auto* device = udev_monitor_receive_device(monitor_))
-                udev_device_unref(device);
-            publishIfChanged();
-        });
-        return;
-    }
-    larko::logLine(
-        QStringLiteral("No udev monitor for HID devices; checking for changes every 2 s"));
-    pollTimer_ = new QTimer(this);
-    connect(pollTimer_, &QTimer::timeout, this, &HidapiBackend::publishIfChanged);
-    pollTimer_->start(2000);
-}
-
-void HidapiBackend::stopWatching() {
-    delete monitorNotifier_;
-    monitorNotifier_ = nullptr;
-    delete pollTimer_;
-    pollTimer_ = nullptr;
-    if (monitor_)
-        udev_monitor_unref(monitor_);
-    if (udev_)
-        udev_unref(udev_);
-    monitor_ = nullptr;
-    udev_ = nullptr;
-}
-
-void HidapiBackend::publishIfChanged() {
-    auto devices = listDevices();
-    if (devices == lastList_)
-        return;
-    lastList_ = devices;
-    // A watcher may cancel itself or others while being told.
-    const auto snapshot = watchers_;
-    for (const auto& [id, callback] : snapshot)
-        if (watchers_.contains(id))
-            callback(devices);
+    return deviceWatch_.watch(std::move(onChange));
 }
 
 larko::Subscription HidapiBackend::readReports(int vendorId, int productId, ReportCallback onReport,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hid_device_watch.h"
 #include "hid_report_threads.h"
 #include "native/native_backends.h"
 
@@ -10,17 +11,13 @@
 #include <set>
 #include <vector>
 
-class QSocketNotifier;
-class QTimer;
-struct udev;
-struct udev_monitor;
-
 namespace senvo {
 
-// USB HID through hidapi (hidraw on Linux). Device changes come from a udev monitor of the
-// hidraw nodes; where there is none, from an enumeration every two seconds. Each listened
-// device has a reading thread per opened interface; reports are posted to the UI thread, and
-// ending a listener never waits for its threads (HidReportThreads).
+// USB HID through hidapi (hidraw on Linux, the Windows HID API on Windows). Device changes come
+// from a udev monitor of the hidraw nodes on Linux; on Windows, and where udev is missing, from
+// an enumeration every two seconds (HidDeviceWatch). Each listened device has a reading thread
+// per opened interface; reports are posted to the UI thread, and ending a listener never waits
+// for its threads (HidReportThreads).
 class HidapiBackend final : public QObject, public HidBackend {
 public:
     HidapiBackend();
@@ -34,19 +31,8 @@ public:
                   const QByteArray& data) override;
 
 private:
-    void startWatching();
-    void stopWatching();
-    void publishIfChanged();
-
-    std::map<int, DevicesCallback> watchers_;
-    int nextWatcher_ = 0;
-    std::vector<UsbHidDeviceInfo> lastList_;
-    udev* udev_ = nullptr;
-    udev_monitor* monitor_ = nullptr;
-    QSocketNotifier* monitorNotifier_ = nullptr;
-    QTimer* pollTimer_ = nullptr;
-
     std::shared_ptr<void> library_; // hid_init until the last user is done
+    HidDeviceWatch deviceWatch_;
     std::map<int, std::shared_ptr<HidReportThreads>> readers_;
     int nextReader_ = 0;
 };

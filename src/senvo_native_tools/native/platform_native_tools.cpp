@@ -1,5 +1,6 @@
 #include "platform_native_tools.h"
 
+#include "hid/hidapi_backend.h"
 #include "larko_utils/log/log.h"
 
 #include <QGuiApplication>
@@ -8,7 +9,6 @@
 #include "windows/win32_adapters.h"
 #else
 #include "desktop_window_utils/qt_desktop_window_utils.h"
-#include "hid/hidapi_backend.h"
 #include "linux_x11/x11_keyboard_hook.h"
 #include "linux_x11/x11_text_paster.h"
 #endif
@@ -47,12 +47,7 @@ std::unique_ptr<KeyboardHook> createKeyboardHook() {
 }
 
 std::unique_ptr<HidBackend> createHid() {
-#ifdef _WIN32
-    larko::logLine(QStringLiteral("USB HID is not part of this Windows build"));
-    return nullptr;
-#else
     return std::make_unique<HidapiBackend>();
-#endif
 }
 
 } // namespace

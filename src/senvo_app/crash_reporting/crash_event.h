@@ -33,7 +33,8 @@ struct CrashEvent {
     Level level = Level::error;
     QString exceptionType;
     QString message;
-    // How the error was caught: "uncaught", "signal", "qfatal" or "terminate".
+    // How the error was caught: "uncaught", "signal", "exception" (Windows), "qfatal" or
+    // "terminate".
     QString mechanism;
     // The flow that failed (the uncaught-error origin); may be empty.
     QString origin;

@@ -326,6 +326,39 @@ private slots:
         }));
     }
 
+    // A marker as the Windows exception filter writes it (tst_win32_crash_filter runs the
+    // filter itself under wine) becomes the same kind of event.
+    void markerOfWindowsExceptionIsSent() {
+        QFile marker(QDir(markers.path()).filePath(QStringLiteral("crash-4242.marker")));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.write("release=senvo%409.8.7%2B65\ndist=65\nenvironment=staging\n"
+                     "time=1700000000\nkind=exception\ntype=EXCEPTION_ACCESS_VIOLATION\n"
+                     "message=Unhandled exception 0xc0000005 at 0x7ff6a0001234, writing address "
+                     "0x0\nframe=7ff6a0001234\nframe=7ff6a0005678\n");
+        marker.close();
+
+        ReportEndpoint endpoint;
+        QNetworkAccessManager network;
+        senvo::CrashReporter reporter(network, optionsFor(endpoint.dsn(), markers.path()));
+        senvo::startCrashReporting(reporter);
+        QTRY_COMPARE(endpoint.received.size(), 1u);
+
+        const json event = parseEnvelope(endpoint.received.front().body).event;
+        QCOMPARE(text(event["level"]), QStringLiteral("fatal"));
+        QCOMPARE(text(event["release"]), QStringLiteral("senvo@9.8.7+65"));
+        const json& exception = event["exception"]["values"][0];
+        QCOMPARE(text(exception["mechanism"]["type"]), QStringLiteral("exception"));
+        QVERIFY(!exception["mechanism"].contains("meta"));
+        QCOMPARE(text(exception["type"]), QStringLiteral("EXCEPTION_ACCESS_VIOLATION"));
+        QCOMPARE(text(exception["value"]),
+                 QStringLiteral(
+                     "Unhandled exception 0xc0000005 at 0x7ff6a0001234, writing address 0x0"));
+        const json& frames = exception["stacktrace"]["frames"];
+        QCOMPARE(frames.size(), 2u);
+        QCOMPARE(text(frames[0]["instruction_addr"]), QStringLiteral("0x7ff6a0005678"));
+        QCOMPARE(text(frames[1]["instruction_addr"]), QStringLiteral("0x7ff6a0001234"));
+    }
+
     void markerStaysUntilTheEndpointTakesOrRefusesIt_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("hold");

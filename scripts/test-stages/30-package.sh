@@ -25,6 +25,10 @@ dpkg-deb -x "$deb" "$unpacked"
 desktop-file-validate "$unpacked"/usr/share/applications/*.desktop
 appstreamcli validate-tree --no-net "$unpacked"
 test -f "$unpacked/usr/share/senvo/senvo-licenses.json"
+# The override is compiled out, not merely unused: the binary does not even name the variable.
+if grep -q SENVO_BACKEND_URL "$unpacked/usr/bin/senvo"; then
+  echo "the packaged binary still reads SENVO_BACKEND_URL"; exit 1
+fi
 
 scripts/testenv/run-with.sh --display --keyring -- \
   tests/e2e/startup.sh "$unpacked/usr/bin/senvo" "$PWD/artifacts/package"

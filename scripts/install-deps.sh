@@ -33,6 +33,8 @@ packages=(
   clang-14 libclang-rt-14-dev libbenchmark-dev
   # lint (qmllint and qmlcachegen come with qt6-declarative-dev-tools above)
   clang-format-14
+  # the Debian package: icons rendered from the logo, dependencies from the binary, checkers
+  librsvg2-bin dpkg-dev file python3 lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -1,9 +1,9 @@
 #include "license_catalog.h"
 
+#include "installed_data.h"
+
 #include "larko_utils/log/log.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +13,7 @@ namespace senvo {
 
 LicenseCatalog::LicenseCatalog(QObject* parent)
     : QAbstractListModel(parent)
-    , path_(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(fileName))) {
+    , path_(findDataFile(QLatin1String(fileName))) {
     load();
 }
 

@@ -11,8 +11,9 @@
 namespace senvo {
 
 // The licences of every library in the client, from the list the build writes beside the
-// binary ("senvo-licenses.json", made from what the binary and its plug-ins link). One row per
-// source package, with the libraries it provides and its licence text.
+// binary ("senvo-licenses.json", made from what the binary and its plug-ins link; a package
+// installs it to <prefix>/share/senvo). One row per source package, with the libraries it
+// provides and its licence text.
 class LicenseCatalog : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -34,7 +35,7 @@ public:
         QStringList commonLicenses;
     };
 
-    // Reads the list beside the running binary.
+    // Reads the list beside the running binary, else the installed one.
     explicit LicenseCatalog(QObject* parent = nullptr);
 
     QString path() const { return path_; }

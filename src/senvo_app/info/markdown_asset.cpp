@@ -1,5 +1,7 @@
 #include "markdown_asset.h"
 
+#include "installed_data.h"
+
 #include "larko_utils/log/log.h"
 
 #include <QCoreApplication>
@@ -62,9 +64,11 @@ void MarkdownAsset::setAssetPath(const QString& path) {
 std::optional<QString> MarkdownAsset::read(const QString& assetPath) {
     if (!isAssetPath(assetPath))
         return std::nullopt;
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(assetPath);
-    if (auto text = readUtf8(beside))
-        return text;
+    for (const QString& installed :
+         dataFileCandidates(QCoreApplication::applicationDirPath(), assetPath)) {
+        if (auto text = readUtf8(installed))
+            return text;
+    }
     return readUtf8(QStringLiteral(":/senvo/") + assetPath);
 }
 

@@ -9,9 +9,10 @@
 namespace senvo {
 
 // One of the client's markdown documents, loaded as text by its asset path ("assets/tos.md").
-// A file of that path beside the binary replaces the built-in one, so an operator can ship
-// their own texts without a rebuild. The text arrives after the current event has been
-// handled; a document that cannot be read never becomes `loaded`.
+// A file of that path beside the binary, or in the installed data folder (installed_data.h),
+// replaces the built-in one, so an operator can ship their own texts without a rebuild. The text
+// arrives after the current event has been handled; a document that cannot be read never becomes
+// `loaded`.
 class MarkdownAsset : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -27,8 +28,9 @@ public:
     QString text() const { return text_; }
     bool isLoaded() const { return loaded_; }
 
-    // The document's text: the file beside the binary, else the built-in resource. Empty when
-    // neither exists or the path is not a plain relative path below the assets.
+    // The document's text: the file beside the binary or in the installed data folder, else
+    // the built-in resource. Empty when none exists or the path is not a plain relative path
+    // below the assets.
     static std::optional<QString> read(const QString& assetPath);
 
 signals:

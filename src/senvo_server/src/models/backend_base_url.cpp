@@ -41,9 +41,12 @@ QUrl validatedBackendBaseUrl(const QString& text) {
 }
 
 QUrl backendBaseUrl() {
-    const QString override = qEnvironmentVariable(backendUrlVariable);
-    return validatedBackendBaseUrl(override.isEmpty() ? QString::fromLatin1(build::backendBaseUrl)
-                                                      : override);
+#if SENVO_BACKEND_URL_OVERRIDE
+    const QString override = qEnvironmentVariable("SENVO_BACKEND_URL");
+    if (!override.isEmpty())
+        return validatedBackendBaseUrl(override);
+#endif
+    return validatedBackendBaseUrl(QString::fromLatin1(build::backendBaseUrl));
 }
 
 } // namespace senvo

@@ -5,12 +5,10 @@
 
 namespace senvo {
 
-// The development override of the backend's address; see the README.
-inline constexpr auto backendUrlVariable = "SENVO_BACKEND_URL";
-
-// The backend's base URL: the build setting, or the override when the variable is set. Throws
+// The backend's base URL: the build setting, or, in builds with SENVO_BACKEND_URL_OVERRIDE, the
+// development override when the variable SENVO_BACKEND_URL is set (see the README). Throws
 // std::invalid_argument for an override that is not an https URL of a host (or http of a
-// loopback host) without path, query or user info.
+// loopback host) without path, query or user info. Packaged builds never read the variable.
 QUrl backendBaseUrl();
 
 // Checks one candidate by the same rules; a single trailing slash is dropped.

@@ -217,10 +217,11 @@ HttpTransport::~HttpTransport() {
         resumeLater(transfer);
 }
 
-std::shared_ptr<HttpTransport::Transfer> HttpTransport::start(HttpRequest request,
-                                                              HttpTimeLimits limits) {
+std::shared_ptr<HttpTransport::Transfer>
+HttpTransport::start(HttpRequest request, HttpTimeLimits limits, bool isWarmUp) {
     auto shared = std::make_shared<Transfer>();
     Transfer& transfer = *shared;
+    transfer.isWarmUp = isWarmUp;
     transfer.request = std::move(request);
     transfer.limits = limits;
     const HttpRequest& r = transfer.request;
@@ -239,7 +240,8 @@ std::shared_ptr<HttpTransport::Transfer> HttpTransport::start(HttpRequest reques
     // HTTP/1.1 keeps the status line's reason phrase, which the error texts quote.
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    // A warm-up is for the backend's own connection: it follows no redirect elsewhere.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, isWarmUp ? 0L : 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     // Never from https to http; plain http (the loopback devserver) may go to https.
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
@@ -320,7 +322,7 @@ void HttpTransport::warmUp(const QUrl& url) {
                                QUrl::RemoveUserInfo);
     origin.setPath(QStringLiteral("/"));
     try {
-        start({"HEAD", origin, {}, {}}, warmUpLimits)->isWarmUp = true;
+        start({"HEAD", origin, {}, {}}, warmUpLimits, true);
         warmingUp_ = true;
     } catch (const std::exception& e) {
         larko::logLine(QStringLiteral("Warming up the connection failed: ") +

@@ -95,7 +95,8 @@ private:
         QSocketNotifier* write = nullptr;
     };
 
-    std::shared_ptr<Transfer> start(HttpRequest request, HttpTimeLimits limits);
+    std::shared_ptr<Transfer> start(HttpRequest request, HttpTimeLimits limits,
+                                    bool isWarmUp = false);
     void finish(Transfer& transfer, std::optional<QString> failure);
     void watchSocket(qintptr socket, int what);
     void onSocketReady(qintptr socket, int event);

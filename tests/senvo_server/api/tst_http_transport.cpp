@@ -1,6 +1,6 @@
 // The HTTP transport against the devserver on loopback, plain and with TLS (a certificate
-// authority made for the test run): kept connections, chunked answers, redirects, and a
-// certificate the client does not trust.
+// authority made for the test run): kept connections, chunked answers, redirects, a client
+// closed during a request, and a certificate the client does not trust.
 #include "fakes/memory_key_value_store.h"
 
 #include "src/auth/senvo_backend_bloc.h"
@@ -158,6 +158,27 @@ private slots:
             QVERIFY2(failure.startsWith(QStringLiteral("Request to ")), qPrintable(failure));
             QVERIFY(other.requests().isEmpty());
         }
+    }
+
+    // A client closed while a request waits for its answer ends that request with a failure
+    // instead of leaving its caller waiting for ever.
+    void closingTheClientEndsItsRequests() {
+        Client client(*plain, QStringLiteral("closing@example.org"));
+        plain->script({.path = "/auth/v1/user", .delayMs = 3000});
+        std::optional<QString> outcome;
+        auto waiting = [](SenvoBackendApi& api, std::optional<QString>& out) -> QCoro::Task<> {
+            try {
+                const auto answer = co_await api.authV1UserGet();
+                out = QString::number(answer.statusCode);
+            } catch (const std::exception& e) {
+                out = QString::fromUtf8(e.what());
+            }
+        }(client.backend->api(), outcome);
+        QTRY_VERIFY(!plain->requestsTo(QStringLiteral("/auth/v1/user")).isEmpty());
+        client.backend.reset();
+        QTRY_VERIFY(outcome.has_value());
+        QVERIFY2(outcome->endsWith(QStringLiteral("cancelled: the client was closed")),
+                 qPrintable(*outcome));
     }
 
     // A server whose certificate comes from an authority the client does not trust gets nothing.

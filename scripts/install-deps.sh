@@ -10,6 +10,8 @@ packages=(
   qt6-multimedia-dev qt6-httpserver-dev qcoro-qt6-dev qtkeychain-qt6-dev
   libhidapi-dev libsndfile1-dev nlohmann-json3-dev libsqlitecpp-dev libsqlite3-dev
   libx11-dev libxi-dev libxtst-dev libudev-dev libgl-dev
+  # the backend's HTTP transport
+  libcurl4-openssl-dev
   # QML at run time
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
   qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtqml-workerscript
@@ -25,6 +27,8 @@ packages=(
   # test environment: display, session bus + keyring, sound, tools
   xvfb xauth x11-utils xdotool xclip imagemagick dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools
   pulseaudio pulseaudio-utils espeak-ng sox flac sqlite3 curl
+  # the test certificate authority of the TLS devserver
+  openssl
   # backend stand-in's offline recogniser
   pocketsphinx pocketsphinx-en-us libpocketsphinx-dev
   # Win32 backends: cross build, run under wine

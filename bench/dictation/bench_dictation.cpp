@@ -14,6 +14,9 @@
 #include "larko_components/toast/toast_center.h"
 #include "larko_utils/async/detached.h"
 #include "senvo_db/src/db/app/recordings_dao.h"
+#include "senvo_db/src/db/credentials_store/credentials_bloc.h"
+#include "senvo_server/src/auth/senvo_backend_bloc.h"
+#include "senvo_server/src/gateway/backend_manual_gateway.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -43,16 +47,37 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// curl's time for the same upload, in milliseconds.
-double curlUploadMs(testing::DictationRig& rig, const QString& file) {
+// curl sending the same file to the same backend on a new connection: its whole time and the
+// part until the connection (TLS included) was ready, in milliseconds.
+struct CurlTimes {
+    double totalMs = 0;
+    double connectedMs = 0;
+};
+using Floor = std::function<CurlTimes(const QString& file)>;
+
+CurlTimes curlUpload(const QUrl& baseUrl, const QString& token, const QString& file,
+                     const QString& authority = {}) {
+    QStringList arguments{"-s",
+                          "-o",
+                          "/dev/null",
+                          "-w",
+                          "%{time_total} %{time_appconnect} %{time_connect}",
+                          "-H",
+                          "Authorization: Bearer " + token,
+                          "-F",
+                          "file=@" + file + ";type=audio/flac",
+                          baseUrl.toString() + QStringLiteral("/main/v1/transcribe")};
+    if (!authority.isEmpty())
+        arguments << "--cacert" << authority;
     QProcess curl;
-    curl.start(QStringLiteral("curl"),
-               {"-s", "-o", "/dev/null", "-w", "%{time_total}", "-H",
-                "Authorization: Bearer " + rig.token(), "-F", "file=@" + file + ";type=audio/flac",
-                rig.server().baseUrl().toString() + QStringLiteral("/main/v1/transcribe")});
+    curl.start(QStringLiteral("curl"), arguments);
     if (!curl.waitForFinished(30000) || curl.exitCode() != 0)
         throw std::runtime_error("curl failed");
-    return curl.readAllStandardOutput().toDouble() * 1000.0;
+    const QList<QByteArray> times = curl.readAllStandardOutput().split(' ');
+    // time_appconnect is 0 without TLS; then the TCP connect is the set-up.
+    const double appConnect = times.value(1).toDouble();
+    return {times.value(0).toDouble() * 1000.0,
+            (appConnect > 0 ? appConnect : times.value(2).toDouble()) * 1000.0};
 }
 
 // Milliseconds since the stop request, per stage.
@@ -60,6 +85,7 @@ struct Stages {
     std::map<DictationRecordingStatus, double> reachedMs;
     double textMs = 0;
     double curlMs = 0;
+    double curlConnectedMs = 0;
     double fileKiB = 0;
 
     double at(DictationRecordingStatus s) const { return reachedMs.at(s); }
@@ -71,7 +97,7 @@ struct Stages {
 // Records `seconds` from the virtual microphone, then follows one stop until the target
 // application shows the new text and the row is stored.
 Stages measure(testing::DictationRig& rig, DictationBloc& dictation, int seconds,
-               const QString& speech) {
+               const QString& speech, const Floor& floor) {
     const auto rowsBefore = rig.rows().size();
     // Real speech, so that the file has the size of a real dictation (silence packs to nothing).
     QProcess speaker;
@@ -117,7 +143,9 @@ Stages measure(testing::DictationRig& rig, DictationBloc& dictation, int seconds
 
     const QString file = runTask(rig.storage().recordingFileStore->getRecordingPath(
         {rig.rows().back().id, RecordingFileType::flac}));
-    stages.curlMs = curlUploadMs(rig, file);
+    const CurlTimes curl = floor(file);
+    stages.curlMs = curl.totalMs;
+    stages.curlConnectedMs = curl.connectedMs;
     stages.fileKiB = double(QFileInfo(file).size()) / 1024.0;
     return stages;
 }
@@ -140,8 +168,11 @@ void latency(testing::DictationRig& rig, int seconds, int runs, const QString& s
     auto dictation = rig.makeDictation();
     std::vector<double> total, fileKiB, capture, reading, upload, curl, paste, overhead;
     using S = DictationRecordingStatus;
+    const Floor floor = [&rig](const QString& file) {
+        return curlUpload(rig.server().baseUrl(), rig.token(), file);
+    };
     for (int run = 0; run < runs; ++run) {
-        const Stages s = measure(rig, *dictation, seconds, speech);
+        const Stages s = measure(rig, *dictation, seconds, speech, floor);
         total.push_back(s.textMs);
         fileKiB.push_back(s.fileKiB);
         capture.push_back(s.at(S::loadingData));
@@ -151,16 +182,89 @@ void latency(testing::DictationRig& rig, int seconds, int runs, const QString& s
         paste.push_back(s.textMs - s.at(S::finished));
         overhead.push_back(s.overheadMs());
     }
-    std::printf("%2d s dictation, median of %d runs (ms):\n"
-                "  stop request to text in the other application  %7.1f  (file %.0f KiB)\n"
-                "    stop delay + ending the capture             %7.1f  (stop delay %lld)\n"
-                "    reading the file                             %7.1f\n"
-                "    upload and answer                            %7.1f  (curl, same file: %.1f)\n"
-                "    paste until the text shows                   %7.1f\n"
-                "  client overhead (total - stop delay - curl)    %7.1f\n",
-                seconds, runs, median(total), median(fileKiB), median(capture),
-                static_cast<long long>(DictationRecordingController::stopDelay.count()),
-                median(reading), median(upload), median(curl), median(paste), median(overhead));
+    std::printf(
+        "%2d s dictation, median of %d runs (ms):\n"
+        "  stop request to text in the other application  %7.1f  (file %.0f KiB)\n"
+        "    stop delay + ending the capture             %7.1f  (stop delay %lld)\n"
+        "    reading the file                             %7.1f\n"
+        "    upload and answer                            %7.1f  (curl, same file: %.1f)\n"
+        "    paste until the text shows                   %7.1f\n"
+        "  client overhead (total - stop delay - curl)    %7.1f  (goal <= %d; worst run %.1f)\n",
+        seconds, runs, median(total), median(fileKiB), median(capture),
+        static_cast<long long>(DictationRecordingController::stopDelay.count()), median(reading),
+        median(upload), median(curl), median(paste), median(overhead), seconds <= 5 ? 20 : 30,
+        *std::max_element(overhead.begin(), overhead.end()));
+}
+
+// A backend on loopback behind TLS, with a certificate authority made for this run.
+struct TlsBackend {
+    testing::TestCertificates certificates;
+    testing::DevServerFixture server{certificates};
+    MemoryKeyValueStore store;
+    CredentialsBloc credentials{store};
+    QString token;
+
+    TlsBackend() {
+        const auto account = server.signUp(QStringLiteral("tls-bench@example.org"));
+        token = account.token;
+        const auto client = runTask(SenvoBackendBloc::create(credentials, server.baseUrl()));
+        runTask(client->authClient().signInWithSession(
+            {account.sessionId, account.token, QDateTime::currentDateTimeUtc().addSecs(3600)}));
+    }
+    // A client with no connection yet, as after a long pause or a server that closed it.
+    std::unique_ptr<SenvoBackendBloc> freshClient() {
+        auto client = runTask(SenvoBackendBloc::create(credentials, server.baseUrl()));
+        client->api().transport().setCertificateAuthorities(certificates.authority());
+        return client;
+    }
+};
+
+// The upload of the gateway it wraps, without opening the connection at the start: what the
+// dictation costs when the connection is set up after the key is released.
+class ConnectingAfterTheStop final : public TranscriptSource {
+public:
+    explicit ConnectingAfterTheStop(std::shared_ptr<TranscriptSource> inner)
+        : inner_(std::move(inner)) {}
+    [[nodiscard]] QCoro::Task<MainCreateTranscriptResult>
+    createTranscript(MainCreateTranscriptBody body) override {
+        return inner_->createTranscript(std::move(body));
+    }
+    void prepareConnection() override {}
+
+private:
+    std::shared_ptr<TranscriptSource> inner_;
+};
+
+// Key-up to text against a TLS backend that has no open connection when the recording starts:
+// with the connection set up while the user speaks, and without (after the key-up).
+void tlsKeyUpToText(testing::DictationRig& rig, int runs, const QString& speech) {
+    TlsBackend tls;
+    const Floor floor = [&tls](const QString& file) {
+        return curlUpload(tls.server.baseUrl(), tls.token, file, tls.certificates.authority());
+    };
+    std::vector<double> cold, warm, curl, curlConnected;
+    for (int run = 0; run < runs; ++run) {
+        for (const bool warming : {false, true}) {
+            const auto client = tls.freshClient();
+            const auto gateway = std::make_shared<BackendManualGateway>(client->manualGateway());
+            auto dictation =
+                rig.makeDictation(warming ? std::shared_ptr<TranscriptSource>(gateway)
+                                          : std::make_shared<ConnectingAfterTheStop>(gateway));
+            const Stages s = measure(rig, *dictation, 5, speech, floor);
+            (warming ? warm : cold).push_back(s.textMs);
+            curl.push_back(s.curlMs);
+            curlConnected.push_back(s.curlConnectedMs);
+        }
+    }
+    std::printf(
+        " 5 s dictation over TLS (loopback), no open connection at the start, median of %d (ms):\n"
+        "  key-up to text, connection set up after the key-up  %7.1f\n"
+        "  key-up to text, connection warmed at record start   %7.1f  (gain %.1f)\n"
+        "  curl, same file, new TLS connection                  %7.1f  (until connected %.1f)\n"
+        "  warmed - stop delay - curl                           %7.1f\n",
+        runs, median(cold), median(warm), median(cold) - median(warm), median(curl),
+        median(curlConnected),
+        median(warm) - double(DictationRecordingController::stopDelay.count()) - median(curl));
 }
 
 void endurance(testing::DictationRig& rig, int count) {
@@ -187,7 +291,8 @@ void endurance(testing::DictationRig& rig, int count) {
 
 } // namespace
 
-// Arguments: runs of the 5 s and of the 30 s dictation, and the length of the endurance run.
+// Arguments: runs of the 5 s and of the 30 s dictation, the length of the endurance run, and
+// the runs of each kind of the TLS key-up to text.
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const auto argument = [&](int index, int fallback) {
@@ -198,6 +303,7 @@ int main(int argc, char** argv) {
         const QString speech = longSpeech(rig);
         latency(rig, 5, argument(1, 5), speech);
         latency(rig, 30, argument(2, 2), speech);
+        tlsKeyUpToText(rig, argument(4, 5), speech);
         endurance(rig, argument(3, 100));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_dictation: %s\n", e.what());

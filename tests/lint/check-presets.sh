@@ -11,7 +11,7 @@ manifest = json.load(open("vcpkg.json"))
 names = {d if isinstance(d, str) else d["name"] for d in manifest["dependencies"]}
 # The libraries the top-level CMakeLists.txt and cmake/WindowsDependencies.cmake find on Windows.
 needed = {"qtbase", "qtdeclarative", "qtmultimedia", "qthttpserver", "qcoro", "qtkeychain-qt6",
-          "nlohmann-json", "sqlitecpp", "sqlite3", "libsndfile", "hidapi"}
+          "nlohmann-json", "sqlitecpp", "sqlite3", "libsndfile", "hidapi", "curl"}
 missing = needed - names
 if missing:
     sys.exit("vcpkg.json lacks " + ", ".join(sorted(missing)))

@@ -1,11 +1,14 @@
 #include "devserver_fixture.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTemporaryFile>
 
 #include <sndfile.h>
@@ -30,10 +33,60 @@ QByteArray RecordedRequest::header(const QByteArray& name) const {
     return {};
 }
 
+namespace {
+
+void runOpenssl(const QString& folder, const QStringList& arguments) {
+    QProcess openssl;
+    openssl.setWorkingDirectory(folder);
+    openssl.start(QStringLiteral("openssl"), arguments);
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0)
+        throw std::runtime_error("openssl " + arguments.value(0).toStdString() +
+                                 " failed: " + openssl.readAllStandardError().toStdString());
+}
+
+} // namespace
+
+TestCertificates::TestCertificates() {
+    if (!dir_.isValid())
+        throw std::runtime_error("no temporary folder for the test certificates");
+    const QString folder = dir_.path();
+    const QStringList ecKey{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    runOpenssl(folder, QStringList{"req", "-x509", "-days", "2", "-subj", "/CN=Senvo Test CA",
+                                   "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                                   "keyUsage=critical,keyCertSign,cRLSign", "-keyout", "ca.key",
+                                   "-out", "ca.pem"} +
+                           ecKey);
+    runOpenssl(folder, QStringList{"req", "-new", "-subj", "/CN=127.0.0.1", "-keyout", "server.key",
+                                   "-out", "server.csr"} +
+                           ecKey);
+    QFile extensions(dir_.filePath(QStringLiteral("server.ext")));
+    if (!extensions.open(QIODevice::WriteOnly) ||
+        extensions.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n"
+                         "basicConstraints=CA:FALSE\n"
+                         "keyUsage=critical,digitalSignature\n"
+                         "extendedKeyUsage=serverAuth\n") < 0)
+        throw std::runtime_error("cannot write the certificate extensions");
+    extensions.close();
+    runOpenssl(folder,
+               {"x509", "-req", "-days", "2", "-in", "server.csr", "-CA", "ca.pem", "-CAkey",
+                "ca.key", "-CAcreateserial", "-extfile", "server.ext", "-out", "server.pem"});
+}
+
 DevServerFixture::DevServerFixture(QStringList extraArguments) {
+    start(extraArguments);
+}
+
+DevServerFixture::DevServerFixture(const TestCertificates& tls, QStringList extraArguments)
+    : trustedAuthority_(tls.authority()) {
+    start(QStringList{QStringLiteral("--tls-cert"), tls.serverCertificate(),
+                      QStringLiteral("--tls-key"), tls.serverKey()} +
+          extraArguments);
+}
+
+void DevServerFixture::start(const QStringList& arguments) {
     process_.setProgram(QStringLiteral(SENVO_DEVSERVER_BINARY));
-    process_.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} +
-                          extraArguments);
+    process_.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start();
     if (!process_.waitForStarted(10000))
@@ -44,7 +97,9 @@ DevServerFixture::DevServerFixture(QStringList extraArguments) {
         output_ += process_.readAllStandardOutput();
     }
     const QByteArray first = output_.left(output_.indexOf('\n'));
-    const qsizetype at = first.indexOf("http://");
+    qsizetype at = first.indexOf("https://");
+    if (at < 0)
+        at = first.indexOf("http://");
     if (at < 0)
         throw std::runtime_error("unexpected first line of senvo-devserver: " +
                                  first.toStdString());
@@ -75,6 +130,11 @@ DevServerFixture::call(const QByteArray& method, const QString& path, const QByt
         request.setRawHeader(name, value);
     if (!body.isEmpty() && !request.hasRawHeader("Content-Type"))
         request.setRawHeader("Content-Type", "application/json");
+    if (!trustedAuthority_.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(trustedAuthority_));
+        request.setSslConfiguration(tls);
+    }
     QNetworkReply* reply = network.sendCustomRequest(request, method, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -105,6 +165,10 @@ void DevServerFixture::script(const Fault& fault) {
         o.insert("body_kind", fault.bodyKind);
     if (fault.hugeBytes > 0)
         o.insert("huge_bytes", fault.hugeBytes);
+    if (!fault.location.isEmpty())
+        o.insert("location", fault.location);
+    if (fault.chunked)
+        o.insert("chunked", true);
     if (call("POST", QStringLiteral("/_devserver/faults"), QJsonDocument(o).toJson()).status != 204)
         throw std::runtime_error("senvo-devserver refused the fault");
 }
@@ -132,6 +196,7 @@ QList<RecordedRequest> DevServerFixture::requests() {
                 {h.toArray()[0].toString().toLatin1(), h.toArray()[1].toString().toLatin1()});
         r.body = QByteArray::fromBase64(o["body_base64"].toString().toLatin1());
         r.handlingMicros = o["handling_us"].toInteger();
+        r.connection = o["connection"].toInt();
         for (const QJsonValue& p : o["parts"].toArray()) {
             const QJsonObject part = p.toObject();
             RecordedPart recorded{part["name"].toString(), std::nullopt,
@@ -142,6 +207,19 @@ QList<RecordedRequest> DevServerFixture::requests() {
             r.parts.append(recorded);
         }
         list.append(r);
+    }
+    return list;
+}
+
+QList<ServedConnection> DevServerFixture::connections() {
+    QList<ServedConnection> list;
+    const Answer answer = call("GET", QStringLiteral("/_devserver/connections"));
+    for (const QJsonValue& v : QJsonDocument::fromJson(answer.body).array()) {
+        const QJsonObject o = v.toObject();
+        ServedConnection connection{o["number"].toInt(), o["tls"].toBool(), {}};
+        for (const QJsonValue& request : o["requests"].toArray())
+            connection.requests << request.toString();
+        list.append(connection);
     }
     return list;
 }

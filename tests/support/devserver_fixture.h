@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <optional>
@@ -31,6 +32,8 @@ struct RecordedRequest {
     QList<RecordedPart> parts;
     // How long the devserver took to answer, from the whole request read to its reply ready.
     qint64 handlingMicros = 0;
+    // The number of the connection that carried it (see DevServerFixture::connections).
+    int connection = 0;
 
     bool hasHeader(const QByteArray& name) const;
     QByteArray header(const QByteArray& name) const;
@@ -50,6 +53,29 @@ struct Fault {
     int delayMs = 0;
     bool drop = false;
     int times = 1;
+    QString location{};   // the Location header, with a scripted 3xx status
+    bool chunked = false; // the answer (scripted or normal) in chunks
+};
+
+// A connection that carried requests outside the control API, numbered from 1 in the order
+// the devserver first saw it, with those requests ("POST /main/v1/transcribe", "HEAD /").
+struct ServedConnection {
+    int number = 0;
+    bool tls = false;
+    QStringList requests;
+};
+
+// A certificate authority and a server certificate it signed for 127.0.0.1 and localhost, made
+// with openssl in a temporary folder (nothing is kept).
+class TestCertificates {
+public:
+    TestCertificates();
+    QString authority() const { return dir_.filePath(QStringLiteral("ca.pem")); }
+    QString serverCertificate() const { return dir_.filePath(QStringLiteral("server.pem")); }
+    QString serverKey() const { return dir_.filePath(QStringLiteral("server.key")); }
+
+private:
+    QTemporaryDir dir_;
 };
 
 // A session the devserver issued.
@@ -64,6 +90,8 @@ struct IssuedSession {
 class DevServerFixture {
 public:
     explicit DevServerFixture(QStringList extraArguments = {});
+    // Serves https with the server certificate of `tls`; the control calls trust its authority.
+    explicit DevServerFixture(const TestCertificates& tls, QStringList extraArguments = {});
     ~DevServerFixture();
     DevServerFixture(const DevServerFixture&) = delete;
     DevServerFixture& operator=(const DevServerFixture&) = delete;
@@ -77,6 +105,7 @@ public:
     void failNextSingleSignOn(const QString& error);
 
     QList<RecordedRequest> requests();
+    QList<ServedConnection> connections();
     QList<RecordedRequest> requestsTo(const QString& path);
     void clearRequests();
 
@@ -100,9 +129,12 @@ public:
                 const QList<QPair<QByteArray, QByteArray>>& headers = {});
 
 private:
+    void start(const QStringList& arguments);
+
     QProcess process_;
     QUrl baseUrl_;
     QByteArray output_;
+    QString trustedAuthority_;
 };
 
 // Audio in memory, written by libsndfile: a sine tone of the given length, 16 kHz mono 16-bit.

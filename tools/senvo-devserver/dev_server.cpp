@@ -6,10 +6,13 @@
 #include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 
 using nlohmann::json;
@@ -123,9 +126,19 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
         return true;
     }
 
+    const int connection = noteOnConnection(socket, method, path);
+    // A client opening or checking its connection ahead of a request: outside the contract,
+    // so it stays out of the request log.
+    if (method == "HEAD" && path == QLatin1String("/")) {
+        std::printf("HEAD / -> 204\n");
+        std::fflush(stdout);
+        send(guarded, Reply{204, "No Content", {}, {}, {}}, false, true);
+        return true;
+    }
+
     QElapsedTimer handling;
     handling.start();
-    record(request, method);
+    record(request, method, connection);
     const std::optional<ScriptedFault> fault = takeFault(path);
     Reply reply;
     if (fault && fault->status) {
@@ -145,6 +158,10 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     } else {
         reply = dispatch(request, method, path);
     }
+    if (fault && !fault->location.isEmpty())
+        reply.headers.append(qMakePair(QByteArray("Location"), fault->location));
+    const bool chunked = fault && fault->chunked;
+    const bool headOnly = method == "HEAD";
     // The server's own time for the request (scripted delays excluded), so that measurements
     // of the client can take it out.
     QJsonObject logged = requestLog_.last().toObject();
@@ -155,23 +172,48 @@ bool DevServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     std::fflush(stdout);
 
     if (fault && fault->delayMs > 0) {
-        QTimer::singleShot(fault->delayMs, this, [guarded, reply, drop = fault->drop] {
-            if (drop) {
-                if (guarded)
-                    guarded->abort();
-            } else {
-                send(guarded, reply);
-            }
-        });
+        QTimer::singleShot(fault->delayMs, this,
+                           [guarded, reply, drop = fault->drop, chunked, headOnly] {
+                               if (drop) {
+                                   if (guarded)
+                                       guarded->abort();
+                               } else {
+                                   send(guarded, reply, chunked, headOnly);
+                               }
+                           });
     } else if (fault && fault->drop) {
         socket->abort();
     } else {
-        send(guarded, reply);
+        send(guarded, reply, chunked, headOnly);
     }
     return true;
 }
 
-void DevServer::send(const QPointer<QTcpSocket>& socket, const Reply& reply) {
+int DevServer::noteOnConnection(QTcpSocket* socket, const QByteArray& method, const QString& path) {
+    int number = socket->property("devserverConnection").toInt();
+    if (number == 0) {
+        number = int(connectionLog_.size()) + 1;
+        socket->setProperty("devserverConnection", number);
+        const auto* tls = qobject_cast<QSslSocket*>(socket);
+        connectionLog_.append(QJsonObject{{"number", number},
+                                          {"tls", tls != nullptr && tls->isEncrypted()},
+                                          {"requests", QJsonArray{}}});
+    }
+    QJsonObject entry = connectionLog_[number - 1].toObject();
+    QJsonArray requests = entry["requests"].toArray();
+    requests.append(QString::fromLatin1(method) + QLatin1Char(' ') + path);
+    entry["requests"] = requests;
+    connectionLog_[number - 1] = entry;
+    return number;
+}
+
+QString DevServer::scheme() const {
+    return qobject_cast<QSslServer*>(servers().value(0)) ? QStringLiteral("https")
+                                                         : QStringLiteral("http");
+}
+
+void DevServer::send(const QPointer<QTcpSocket>& socket, const Reply& reply, bool chunked,
+                     bool headOnly) {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
         std::printf("reply not sent: the client has gone\n");
         std::fflush(stdout);
@@ -184,12 +226,29 @@ void DevServer::send(const QPointer<QTcpSocket>& socket, const Reply& reply) {
         head += "Content-Type: " + reply.contentType + "\r\n";
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    if (!chunked) {
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+        socket->write(head);
+        if (!headOnly)
+            socket->write(reply.body);
+        return;
+    }
+    head += "Transfer-Encoding: chunked\r\n\r\n";
     socket->write(head);
-    socket->write(reply.body);
+    if (headOnly)
+        return;
+    // Three chunks, each written on its own, then the last (empty) chunk.
+    const qsizetype step = std::max<qsizetype>(1, (reply.body.size() + 2) / 3);
+    for (qsizetype at = 0; at < reply.body.size(); at += step) {
+        const QByteArray chunk = reply.body.mid(at, step);
+        socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        socket->flush();
+    }
+    socket->write("0\r\n\r\n");
 }
 
-void DevServer::record(const QHttpServerRequest& request, const QByteArray& method) {
+void DevServer::record(const QHttpServerRequest& request, const QByteArray& method,
+                       int connection) {
     QJsonArray headers;
     QByteArray contentType;
     for (const auto& [name, value] : request.headers()) {
@@ -201,7 +260,8 @@ void DevServer::record(const QHttpServerRequest& request, const QByteArray& meth
                       {"path", request.url().path()},
                       {"query", request.url().query()},
                       {"headers", headers},
-                      {"body_base64", QString::fromLatin1(request.body().toBase64())}};
+                      {"body_base64", QString::fromLatin1(request.body().toBase64())},
+                      {"connection", connection}};
     if (const auto parts = readMultipartForm(contentType, request.body())) {
         QJsonArray list;
         for (const FormPart& part : *parts) {
@@ -236,6 +296,12 @@ DevServer::Reply DevServer::control(const QHttpServerRequest& request, const QBy
                 "OK",
                 "application/json",
                 QJsonDocument(requestLog_).toJson(QJsonDocument::Compact),
+                {}};
+    if (path == QLatin1String("/_devserver/connections") && method == "GET")
+        return {200,
+                "OK",
+                "application/json",
+                QJsonDocument(connectionLog_).toJson(QJsonDocument::Compact),
                 {}};
     if (path == QLatin1String("/_devserver/requests") && method == "DELETE") {
         requestLog_ = {};
@@ -272,6 +338,10 @@ DevServer::Reply DevServer::control(const QHttpServerRequest& request, const QBy
             fault.drop = b["drop"].get<bool>();
         if (b.contains("times") && b["times"].is_number_integer())
             fault.times = b["times"].get<int>();
+        if (auto location = stringKey(b, "location"))
+            fault.location = location->toUtf8();
+        if (b.contains("chunked") && b["chunked"].is_boolean())
+            fault.chunked = b["chunked"].get<bool>();
         faults_.insert(*target, fault);
         return {204, "No Content", {}, {}, {}};
     }
@@ -462,8 +532,10 @@ DevServer::Reply DevServer::signInSso(const json& body) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     pendingSso_.insert(id, *successUrl);
     const quint16 port = serverPorts().value(0);
-    const QString redirect =
-        QStringLiteral("http://127.0.0.1:%1/sso/authorize?request=%2").arg(port).arg(id);
+    const QString redirect = QStringLiteral("%1://127.0.0.1:%2/sso/authorize?request=%3")
+                                 .arg(scheme())
+                                 .arg(port)
+                                 .arg(id);
     nlohmann::ordered_json answer = {
         {"success", true},
         {"data", {{"redirectUrl", utf8(redirect)}, {"providerId", utf8(*provider)}}}};

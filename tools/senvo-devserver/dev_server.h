@@ -26,6 +26,8 @@ struct ScriptedFault {
     int delayMs = 0;
     bool drop = false;
     int times = 1;
+    QByteArray location;  // sent as the Location header (with a scripted 3xx status)
+    bool chunked = false; // the answer in several chunks (Transfer-Encoding: chunked)
 };
 
 // The backend's side of the client's contract on a loopback port, with a control API under
@@ -59,16 +61,24 @@ private:
     Reply submitForTraining(const QHttpServerRequest& request,
                             const AccountStore::Session& session);
     Reply sessionAnswer(const AccountStore::User& user);
+    // The number of the connection that carried the request (from 1, in the order first seen),
+    // with the request noted on it.
+    int noteOnConnection(QTcpSocket* socket, const QByteArray& method, const QString& path);
 
-    void record(const QHttpServerRequest& request, const QByteArray& method);
+    void record(const QHttpServerRequest& request, const QByteArray& method, int connection);
+    // "https" when listening with TLS.
+    QString scheme() const;
     std::optional<ScriptedFault> takeFault(const QString& path);
     // Writes the reply unless the client has gone; a late write to a closed socket would crash.
-    static void send(const QPointer<QTcpSocket>& socket, const Reply& reply);
+    static void send(const QPointer<QTcpSocket>& socket, const Reply& reply, bool chunked = false,
+                     bool headOnly = false);
 
     AccountStore& store_;
     Recogniser& recogniser_;
     QHash<QString, ScriptedFault> faults_;
     QJsonArray requestLog_;
+    // Every connection that carried a request outside the control API: number, TLS, requests.
+    QJsonArray connectionLog_;
     QHash<QString, QString> pendingSso_; // sign-on request id -> success_url
     std::optional<QString> nextSsoError_;
 };

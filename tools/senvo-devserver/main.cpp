@@ -6,10 +6,48 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 
 #include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
+}
+
+// A listener that serves TLS with the given certificate; clients present none.
+QTcpServer* makeTlsListener(const QString& certificatePath, const QString& keyPath,
+                            QObject* parent) {
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(readFile(certificatePath));
+    if (chain.isEmpty())
+        throw std::runtime_error("no PEM certificate in " + certificatePath.toStdString());
+    const QByteArray keyBytes = readFile(keyPath);
+    QSslKey key(keyBytes, QSsl::Rsa);
+    if (key.isNull())
+        key = QSslKey(keyBytes, QSsl::Ec);
+    if (key.isNull())
+        throw std::runtime_error("no RSA or EC private key in " + keyPath.toStdString());
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(chain);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    auto* listener = new QSslServer(parent);
+    listener->setSslConfiguration(configuration);
+    return listener;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -35,7 +73,14 @@ int main(int argc, char** argv) {
     QCommandLineOption sessionHours(QStringLiteral("session-hours"),
                                     QStringLiteral("Lifetime of new sessions."),
                                     QStringLiteral("hours"), QStringLiteral("24"));
-    parser.addOptions({port, database, recogniser, user, sessionHours});
+    QCommandLineOption tlsCertificate(
+        QStringLiteral("tls-cert"),
+        QStringLiteral("Serve https with this certificate (PEM; with --tls-key)."),
+        QStringLiteral("file"));
+    QCommandLineOption tlsKey(QStringLiteral("tls-key"),
+                              QStringLiteral("The certificate's private key (PEM, RSA or EC)."),
+                              QStringLiteral("file"));
+    parser.addOptions({port, database, recogniser, user, sessionHours, tlsCertificate, tlsKey});
     parser.process(app);
 
     try {
@@ -55,14 +100,19 @@ int main(int argc, char** argv) {
             parser.value(recogniser) == QLatin1String("pocketsphinx") ? makePocketsphinxRecogniser()
                                                                       : makeDurationRecogniser();
         DevServer server(store, *recogniserImpl);
-        const quint16 bound = server.listen(QHostAddress::LocalHost,
-                                            static_cast<quint16>(parser.value(port).toUInt()));
-        if (bound == 0) {
+        const bool tls = parser.isSet(tlsCertificate) || parser.isSet(tlsKey);
+        QTcpServer* listener =
+            tls ? makeTlsListener(parser.value(tlsCertificate), parser.value(tlsKey), &server)
+                : new QTcpServer(&server);
+        if (!listener->listen(QHostAddress::LocalHost,
+                              static_cast<quint16>(parser.value(port).toUInt()))) {
             std::fprintf(stderr, "senvo-devserver: cannot listen on 127.0.0.1:%s\n",
                          qPrintable(parser.value(port)));
             return 1;
         }
-        std::printf("senvo-devserver listening on http://127.0.0.1:%u\n", bound);
+        server.bind(listener);
+        std::printf("senvo-devserver listening on %s://127.0.0.1:%u\n", tls ? "https" : "http",
+                    listener->serverPort());
         std::fflush(stdout);
         return app.exec();
     } catch (const std::exception& e) {

@@ -95,6 +95,8 @@ QCoro::Task<> DictationRecordingController::startRecording(RecordingId id,
             co_return;
         status.add(DictationRecordingStatus::recording);
         listenToLevels();
+        // While the user speaks: the upload after the stop then starts on a ready connection.
+        parts_.transcripts->prepareConnection();
     } catch (...) {
         failure = std::current_exception();
     }

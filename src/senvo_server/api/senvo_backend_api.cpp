@@ -26,7 +26,7 @@ QCoro::Task<Response<Result>> SenvoBackendApi::send(QByteArray method, QString p
     for (const auto& interceptor : interceptors_)
         request = co_await interceptor->intercept(std::move(request));
 
-    const HttpResponse answer = co_await sendHttpRequest(network_, std::move(request), timeLimits_);
+    const HttpResponse answer = co_await transport_.send(std::move(request), timeLimits_);
     Response<Result> response{answer.statusCode, answer.reasonPhrase, std::nullopt, {}};
     if (response.isSuccessful())
         response.body = converter_.convertResponse<Result>(answer.body);

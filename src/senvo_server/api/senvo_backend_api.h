@@ -4,7 +4,6 @@
 #include "json_converter.h"
 #include "wire_models.h"
 
-#include <QNetworkAccessManager>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
@@ -42,8 +41,9 @@ public:
     static std::unique_ptr<SenvoBackendApi> create(QUrl baseUrl, Interceptors interceptors);
 
     const QUrl& baseUrl() const { return baseUrl_; }
-    // Also carries the multipart uploads, which build their own requests.
-    QNetworkAccessManager& network() { return network_; }
+    // Also carries the multipart uploads, which build their own requests, over the same kept
+    // connections.
+    HttpTransport& transport() { return transport_; }
     JsonSerializableConverter& converter() { return converter_; }
     // The limits of every request to the backend (uploads grow theirs with the body).
     const HttpTimeLimits& timeLimits() const { return timeLimits_; }
@@ -75,7 +75,7 @@ private:
     QUrl baseUrl_;
     Interceptors interceptors_;
     JsonSerializableConverter converter_;
-    QNetworkAccessManager network_;
+    HttpTransport transport_;
     HttpTimeLimits timeLimits_;
 };
 

@@ -89,6 +89,9 @@ public:
     std::vector<MainCreateTranscriptBody> requests;
     bool hold = false;
     int waiting = 0;
+    int connectionsPrepared = 0;
+
+    void prepareConnection() override { ++connectionsPrepared; }
 
     [[nodiscard]] QCoro::Task<MainCreateTranscriptResult>
     createTranscript(MainCreateTranscriptBody body) override {

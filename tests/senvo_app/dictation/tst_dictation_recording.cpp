@@ -16,6 +16,7 @@
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 #include "senvo_db/src/db/storage/signed_in_storage.h"
 #include "senvo_native_tools/native/senvo_native_tools.h"
+#include "senvo_server/src/auth/senvo_backend_bloc.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -201,6 +202,7 @@ private slots:
         nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
         const auto id = record(2500ms);
         QCOMPARE(script.starts.back().encoder, AudioEncoder::flac);
+        QCOMPARE(transcripts->connectionsPrepared, 1); // at the start, not at the stop
 
         runTask(controller->stopRecording(true));
 
@@ -526,6 +528,42 @@ private slots:
         emit transcripts->released();
         QTRY_COMPARE(transcripts->waiting, 0);
         QVERIFY(nativeSide->calls().empty());
+    }
+
+    // While the user speaks, the connection to a TLS backend is opened (handshake included); the
+    // upload after the stop goes out on it.
+    void uploadRidesTheConnectionWarmedAtTheStart() {
+        const testing::TestCertificates certificates;
+        testing::DevServerFixture server(certificates);
+        const auto account = server.signUp(QStringLiteral("warm@example.org"));
+        MemoryKeyValueStore store;
+        CredentialsBloc credentials(store);
+        const auto backend = runTask(SenvoBackendBloc::create(credentials, server.baseUrl()));
+        backend->api().transport().setCertificateAuthorities(certificates.authority());
+        runTask(backend->authClient().signInWithSession(
+            {account.sessionId, account.token, QDateTime::currentDateTimeUtc().addSecs(3600)}));
+        auto warmParts = parts();
+        warmParts.transcripts = std::make_shared<BackendManualGateway>(backend->manualGateway());
+        DictationRecordingController warm(std::move(warmParts));
+        nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
+
+        record(1s, warm);
+        const auto warmed = [&]() -> std::optional<testing::ServedConnection> {
+            for (const auto& connection : server.connections())
+                if (connection.requests == QStringList{QStringLiteral("HEAD /")})
+                    return connection;
+            return std::nullopt;
+        };
+        QTRY_VERIFY(warmed());
+        QVERIFY(warmed()->tls);
+        const int warmedNumber = warmed()->number;
+        QVERIFY(server.requests().isEmpty()); // nothing uploaded before the stop
+
+        runTask(warm.stopRecording(false));
+        QCOMPARE(warm.status.value(), Status::finished);
+        const auto uploads = server.requestsTo(QStringLiteral("/main/v1/transcribe"));
+        QCOMPARE(uploads.size(), 1);
+        QCOMPARE(uploads.front().connection, warmedNumber);
     }
 
     // ---- DictationBloc ----

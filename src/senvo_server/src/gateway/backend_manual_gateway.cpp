@@ -39,6 +39,10 @@ QByteArray BackendManualGateway::token() const {
     return session->token.toUtf8();
 }
 
+void BackendManualGateway::prepareConnection() {
+    api_.transport().warmUp(api_.baseUrl());
+}
+
 QCoro::Task<MainCreateTranscriptResult>
 BackendManualGateway::createTranscript(MainCreateTranscriptBody body) {
     MultipartForm form;
@@ -49,8 +53,7 @@ BackendManualGateway::createTranscript(MainCreateTranscriptBody body) {
     body.bytes.clear(); // the request holds its own copy
 
     const HttpTimeLimits limits = api_.timeLimits().forUpload(request.body.size());
-    const HttpResponse response =
-        co_await sendHttpRequest(api_.network(), std::move(request), limits);
+    const HttpResponse response = co_await api_.transport().send(std::move(request), limits);
     if (response.statusCode != 200)
         throw std::runtime_error("Failed to create transcript: " +
                                  response.reasonPhrase.toStdString());
@@ -77,8 +80,7 @@ BackendManualGateway::submitForTraining(MainSubmitForTrainingBody body) {
     body.bytes.clear();
 
     const HttpTimeLimits limits = api_.timeLimits().forUpload(request.body.size());
-    const HttpResponse response =
-        co_await sendHttpRequest(api_.network(), std::move(request), limits);
+    const HttpResponse response = co_await api_.transport().send(std::move(request), limits);
     if (response.statusCode != 200)
         throw std::runtime_error(
             "Failed to submit recording for training: " + std::to_string(response.statusCode) +

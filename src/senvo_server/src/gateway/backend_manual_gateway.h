@@ -46,6 +46,9 @@ public:
     virtual ~TranscriptSource() = default;
     [[nodiscard]] virtual QCoro::Task<MainCreateTranscriptResult>
     createTranscript(MainCreateTranscriptBody body) = 0;
+    // Opens (or checks) the connection the next transcription will use, so that its upload
+    // starts on a ready one. Returns at once; a failure is quiet (the upload then connects).
+    virtual void prepareConnection() = 0;
 };
 
 // The two uploads that carry an audio file, sent as multipart/form-data outside the JSON client
@@ -58,6 +61,7 @@ public:
 
     [[nodiscard]] QCoro::Task<MainCreateTranscriptResult>
     createTranscript(MainCreateTranscriptBody body) override;
+    void prepareConnection() override;
     [[nodiscard]] QCoro::Task<MainSubmitForTrainingResult>
     submitForTraining(MainSubmitForTrainingBody body);
 

@@ -73,12 +73,18 @@ done
 [[ "$focus" == "$window" ]] || fail "the first client's window has no focus (focus: $focus)"
 kill -0 "$first" || fail "the first client ended"
 
-# 3. Killed hard, the first client leaves its socket; the next start runs all the same.
+# 3. Killed hard, the first client leaves its socket; the next start runs all the same and takes
+# the socket over.
 ls "$XDG_RUNTIME_DIR"/senvo-*.socket >/dev/null || fail "no socket of the running client"
 kill -9 "$first"; wait "$first" 2>/dev/null || true
 ls "$XDG_RUNTIME_DIR"/senvo-*.socket >/dev/null || fail "the killed client's socket is gone already"
 start third; third=$started
 wait_for_login third "$third"
+# It listens in the dead client's place: the next start hands over to it.
+status=0
+timeout 20 "$binary" >"$root/after-third.log" 2>&1 || status=$?
+[[ $status -eq 0 ]] || fail "a start after the restart exited with $status"
+grep -q "Another start asked for the window" "$root/third.log" || fail "the restarted client does not listen"
 kill "$third"; wait "$third" 2>/dev/null || true
 
 # 4. Two starts at once: one runs, the other hands over to it and exits 0.

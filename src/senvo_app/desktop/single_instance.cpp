@@ -18,7 +18,10 @@ constexpr char activateRequest[] = "activate\n";
 constexpr char activatedAnswer[] = "activated\n";
 constexpr qint64 longestLine = 64;
 constexpr int connectTimeoutMs = 1000;
-constexpr int answerTimeoutMs = 5000;
+// The running client may be starting itself (it answers once its event loop runs).
+constexpr int answerTimeoutMs = 15000;
+// A caller that sends nothing useful for this long is dropped.
+constexpr int requestTimeoutMs = 5000;
 // Long enough for the running client to finish a start of its own and answer.
 constexpr int electionTimeoutMs = 10000;
 
@@ -108,7 +111,7 @@ void SingleInstance::answer() {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         // A caller that never finishes its request is dropped.
-        QTimer::singleShot(answerTimeoutMs, socket, [socket] { socket->abort(); });
+        QTimer::singleShot(requestTimeoutMs, socket, [socket] { socket->abort(); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > longestLine)

@@ -94,6 +94,19 @@ class SystemTrayTest : public QObject {
         return x11.position(icon->winId()) + QPoint(icon->width() / 2, icon->height() / 2);
     }
 
+    // The icon's disc as the screen shows it, beside the wave drawn over its middle.
+    QColor iconDiscColour() {
+        QWidget* icon = dockedIcon();
+        const QPoint at =
+            x11.position(icon->winId()) + QPoint(icon->width() / 4, icon->height() / 4);
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, at.x(), at.y(), 1, 1)
+            .toImage()
+            .pixelColor(0, 0);
+    }
+    static bool reddish(const QColor& c) { return c.red() > 180 && c.blue() < 100; }
+    static bool bluish(const QColor& c) { return c.blue() > 180 && c.red() < 120; }
+
     QAction* entry(const char* name) {
         return tray->menu().findChild<QAction*>(QLatin1String(name));
     }
@@ -196,10 +209,12 @@ private slots:
         input.key(XK_Super_R, true);
         QTRY_VERIFY(dictation().isRecording());
         QCOMPARE(tray->state(), TrayState::recording);
+        QTRY_VERIFY2(reddish(iconDiscColour()), qPrintable(iconDiscColour().name()));
         testing::playIntoVirtualMicrophone(speech);
         input.key(XK_Super_R, false);
         QTRY_COMPARE_WITH_TIMEOUT(core().recordingsModel()->rowCount(), before + 1, 15000);
         QTRY_COMPARE(tray->state(), TrayState::idle);
+        QTRY_VERIFY2(bluish(iconDiscColour()), qPrintable(iconDiscColour().name()));
         const QStringList expected{QStringLiteral("Senvo – bereit zum Diktieren"),
                                    QStringLiteral("Senvo – Aufnahme läuft..."),
                                    QStringLiteral("Senvo – Konvertieren..."),

@@ -29,6 +29,8 @@ packages=(
   pulseaudio pulseaudio-utils espeak-ng sox flac sqlite3 curl
   # the test certificate authority of the TLS devserver
   openssl
+  # an XEmbed tray host for the tray icon's tests
+  trayer
   # backend stand-in's offline recogniser
   pocketsphinx pocketsphinx-en-us libpocketsphinx-dev
   # Win32 backends: cross build, run under wine

@@ -22,6 +22,7 @@ class NoWindowUtils final : public senvo::DesktopWindowUtils {
     void enableWindowDrag() override {}
     void minimize() override {}
     void close() override {}
+    void bringToFront() override {}
 };
 
 } // namespace

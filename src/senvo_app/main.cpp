@@ -2,13 +2,15 @@
 
 #include "app_loader.h"
 #include "core/app_core.h"
+#include "desktop/single_instance.h"
+#include "desktop/system_tray.h"
 #include "qml_plugins.h"
 
 #include "larko_utils/async/detached.h"
 #include "larko_utils/log/log.h"
 #include "senvo_native_tools/native/platform_native_tools.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
@@ -16,8 +18,20 @@
 
 int main(int argc, char* argv[]) {
     senvo::prepareProcess();
-    QGuiApplication app(argc, argv);
+    // A QApplication, not a QGuiApplication: the tray icon and its menu are widgets.
+    QApplication app(argc, argv);
     larko::installLogMessageHandler();
+
+    // Before anything else: a second start only hands over to the running client.
+    senvo::SingleInstance instance(senvo::SingleInstance::defaultServerName());
+    switch (instance.claim()) {
+    case senvo::SingleInstance::Claim::handedOver:
+        return 0;
+    case senvo::SingleInstance::Claim::noAnswer:
+        return 1;
+    case senvo::SingleInstance::Claim::running:
+        break;
+    }
 
     QQmlApplicationEngine engine;
     auto* window = senvo::loadClientWindow(engine);
@@ -29,19 +43,30 @@ int main(int argc, char* argv[]) {
     // Outlive the running client, whose controllers use them.
     senvo::PlatformNativeTools native;
     const auto windowUtils = senvo::PlatformNativeTools::createDesktopWindowUtils(window);
+    QObject::connect(&instance, &senvo::SingleInstance::activationRequested, &app,
+                     [&windowUtils] { windowUtils->bringToFront(); });
     std::optional<senvo::RunningClient> client;
+    // Declared after the client it shows, so it goes first.
+    std::unique_ptr<senvo::SystemTray> tray;
     larko::runDetached(
         [](QQuickWindow& w, senvo::AppPlatform platform,
-           std::optional<senvo::RunningClient>& running) -> QCoro::Task<> {
+           std::optional<senvo::RunningClient>& running,
+           std::unique_ptr<senvo::SystemTray>& trayIcon) -> QCoro::Task<> {
             try {
+                senvo::DesktopWindowUtils& operations = platform.window;
                 auto starting = senvo::startClient(w, std::move(platform));
                 running = co_await std::move(starting);
+                if (senvo::SystemTray::supported())
+                    trayIcon = std::make_unique<senvo::SystemTray>(*running->loader, operations,
+                                                                   running->updaterMenu.get());
+                else
+                    larko::logLine(QStringLiteral("No tray on this platform"));
             } catch (...) {
                 // Without its roots the client cannot show anything useful.
                 larko::UncaughtErrors::report(QStringLiteral("start-up"), std::current_exception());
                 QCoreApplication::exit(1);
             }
-        }(*window, senvo::desktopPlatform(*windowUtils, native), client),
+        }(*window, senvo::desktopPlatform(*windowUtils, native), client, tray),
         QStringLiteral("start-up"));
 
     const int status = app.exec();

@@ -21,6 +21,9 @@ public:
     virtual void enableWindowDrag() = 0;
     virtual void minimize() = 0;
     virtual void close() = 0;
+    // Shows the window again (also when hidden or minimised), puts it above the others and gives
+    // it the focus, as far as the window manager allows. A closed window stays closed.
+    virtual void bringToFront() = 0;
 };
 
 } // namespace senvo

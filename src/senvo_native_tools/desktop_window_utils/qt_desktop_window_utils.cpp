@@ -4,6 +4,10 @@
 
 #include "larko_utils/log/log.h"
 
+#ifdef Q_OS_LINUX
+#include "linux_x11/x11_window_activation.h"
+#endif
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -122,6 +126,22 @@ void QtDesktopWindowUtils::minimize() {
 void QtDesktopWindowUtils::close() {
     if (auto* window = existingWindow("No active window found to close."))
         window->close();
+}
+
+void QtDesktopWindowUtils::bringToFront() {
+    auto* window = existingWindow("No active window found to bring to the front.");
+    if (!window)
+        return;
+    window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->requestActivate();
+#ifdef Q_OS_LINUX
+    // Qt stamps its request with the last event it saw, which an activation asked for from
+    // outside the X server (a second start) is older than; this one carries the current time.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        activateX11Window(*window);
+#endif
 }
 
 } // namespace senvo

@@ -26,6 +26,7 @@ public:
     void enableWindowDrag() override;
     void minimize() override;
     void close() override;
+    void bringToFront() override;
 
 private:
     // The window to act on, or nullptr after logging why there is none.

@@ -76,5 +76,8 @@ void Win32DesktopWindowUtils::minimize() {
 void Win32DesktopWindowUtils::close() {
     operations_.close();
 }
+void Win32DesktopWindowUtils::bringToFront() {
+    operations_.bringToFront();
+}
 
 } // namespace senvo

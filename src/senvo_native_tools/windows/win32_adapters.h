@@ -47,6 +47,7 @@ public:
     void enableWindowDrag() override;
     void minimize() override;
     void close() override;
+    void bringToFront() override;
 
 private:
     win32::WindowOperations operations_;

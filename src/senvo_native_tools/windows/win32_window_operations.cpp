@@ -115,4 +115,14 @@ void WindowOperations::close() const {
         PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
+void WindowOperations::bringToFront() const {
+    HWND window = existingWindow("No active window found to bring to the front.");
+    if (!window)
+        return;
+    ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
+    BringWindowToTop(window);
+    if (!SetForegroundWindow(window))
+        log_("The window could not be brought to the foreground");
+}
+
 } // namespace senvo::win32

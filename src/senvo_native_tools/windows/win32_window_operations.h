@@ -29,6 +29,9 @@ public:
     void enableWindowDrag() const;
     void minimize() const;
     void close() const;
+    // Restores a minimised window, shows a hidden one and asks for the foreground; Windows may
+    // refuse the foreground to a process the user is not working in (then the taskbar flashes).
+    void bringToFront() const;
 
 private:
     // The window to act on, or null after logging why there is none.

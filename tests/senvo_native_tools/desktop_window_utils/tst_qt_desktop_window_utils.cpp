@@ -46,6 +46,9 @@ void run(DesktopWindowUtils& utils, int operation) {
     case 6:
         utils.close();
         break;
+    case 7:
+        utils.bringToFront();
+        break;
     }
 }
 
@@ -170,6 +173,41 @@ private slots:
             "The window frame brightness is the window manager's on this platform: dark"));
     }
 
+    // Another application has the focus and a window covers the client's: minimised or hidden,
+    // the client's window comes back on top with the focus.
+    void bringToFrontShowsRaisesAndFocuses_data() {
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("minimised") << false;
+        QTest::newRow("hidden") << true;
+    }
+    void bringToFrontShowsRaisesAndFocuses() {
+        QFETCH(bool, hidden);
+        QWindow window;
+        QWindow cover;
+        QVERIFY(showExposed(window, {300, 200}));
+        QVERIFY(showExposed(cover, {400, 300}));
+        const Window xid = window.winId();
+        QTRY_VERIFY(x11.stackedAbove(cover.winId(), xid));
+        QtDesktopWindowUtils utils(&window);
+        if (hidden) {
+            window.hide();
+            QTRY_VERIFY(!x11.viewable(xid));
+        } else {
+            utils.minimize();
+            QCOMPARE(window.windowState(), Qt::WindowMinimized);
+        }
+        target->focus();
+        QTRY_VERIFY(x11.inputFocus() != xid);
+
+        utils.bringToFront();
+        QTRY_VERIFY(x11.viewable(xid));
+        QTRY_VERIFY(x11.stackedAbove(xid, cover.winId()));
+        QTRY_COMPARE(x11.inputFocus(), xid);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), &window);
+        QCOMPARE(window.windowState(), Qt::WindowNoState);
+        QVERIFY(!logged().contains("No active window found."));
+    }
+
     void withoutTheirWindowOnlyLog_data() {
         QTest::addColumn<int>("operation");
         QTest::addColumn<QStringList>("lines");
@@ -185,6 +223,8 @@ private slots:
         QTest::newRow("drag") << 4 << QStringList{none, "No active window found to drag."};
         QTest::newRow("minimize") << 5 << QStringList{none, "No active window found to minimize."};
         QTest::newRow("close") << 6 << QStringList{none, "No active window found to close."};
+        QTest::newRow("bring to front")
+            << 7 << QStringList{none, "No active window found to bring to the front."};
     }
     void withoutTheirWindowOnlyLog() {
         QFETCH(int, operation);

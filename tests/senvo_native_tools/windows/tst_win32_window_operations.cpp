@@ -77,6 +77,7 @@ int wmain() {
             operations->enableWindowDrag();
             operations->minimize();
             operations->close();
+            operations->bringToFront();
             CHECK_EQ(lines, (std::vector<std::string>{
                                 none, "No active window found to initialize.", none,
                                 "No active window found to resize.", "Set Floating: false", none,
@@ -84,7 +85,8 @@ int wmain() {
                                 "No active window found to set brightness.", none,
                                 "No active window found to drag.", none,
                                 "No active window found to minimize.", none,
-                                "No active window found to close."}));
+                                "No active window found to close.", none,
+                                "No active window found to bring to the front."}));
             lines.clear();
         }
         CHECK(closeRequestedFor == nullptr);
@@ -158,6 +160,16 @@ int wmain() {
                  std::string("DwmSetWindowAttribute(DARK_MODE) failed: HRESULT=0x80004001"));
         CHECK_EQ(senvo::win32::darkModeFailureLine(static_cast<long>(0x80070057)),
                  std::string("DwmSetWindowAttribute(DARK_MODE) failed: HRESULT=0x80070057"));
+    });
+
+    runCase("bringToFrontRestoresAndActivatesTheClient", [&] {
+        ShowWindow(client, SW_MINIMIZE);
+        CHECK(pumpUntil([&] { return IsIconic(client) != FALSE; }));
+        clientInBackground();
+        operations.bringToFront();
+        CHECK(pumpUntil([&] { return !IsIconic(client) && GetForegroundWindow() == client; }));
+        CHECK(IsWindowVisible(client));
+        CHECK(lines.empty());
     });
 
     runCase("minimizeThenCloseTheClient", [&] {

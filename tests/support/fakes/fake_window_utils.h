@@ -25,4 +25,5 @@ public:
     void enableWindowDrag() override { calls << QStringLiteral("drag"); }
     void minimize() override { calls << QStringLiteral("minimize"); }
     void close() override { calls << QStringLiteral("close"); }
+    void bringToFront() override { calls << QStringLiteral("bring to front"); }
 };

@@ -35,8 +35,10 @@ public:
         XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
         XSync(display_, False);
     }
-    void leftButton(bool down) {
-        XTestFakeButtonEvent(display_, 1, down ? True : False, CurrentTime);
+    void leftButton(bool down) { button(1, down); }
+    void rightButton(bool down) { button(3, down); }
+    void button(unsigned number, bool down) {
+        XTestFakeButtonEvent(display_, number, down ? True : False, CurrentTime);
         XSync(display_, False);
     }
 

@@ -47,6 +47,29 @@ public:
         return found;
     }
 
+    // Whether `upper` is stacked above `lower`, both top-level windows.
+    bool stackedAbove(Window upper, Window lower) const {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+            return false;
+        // The children come from the bottom of the stack to its top.
+        const auto* upperAt = std::find(children, children + count, upper);
+        const auto* lowerAt = std::find(children, children + count, lower);
+        const bool above =
+            upperAt != children + count && lowerAt != children + count && upperAt > lowerAt;
+        if (children)
+            XFree(children);
+        return above;
+    }
+
+    bool viewable(Window window) const {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display_, window, &attributes) &&
+               attributes.map_state == IsViewable;
+    }
+
     QSize size(Window window) const {
         XWindowAttributes attributes{};
         if (!XGetWindowAttributes(display_, window, &attributes))

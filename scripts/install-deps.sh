@@ -25,6 +25,8 @@ packages=(
   # test environment: display, session bus + keyring, sound, tools
   xvfb xauth x11-utils xdotool xclip imagemagick dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools
   pulseaudio pulseaudio-utils espeak-ng sox flac sqlite3 curl
+  # GLib's desktop-entry launcher (gio launch) starts the autostart entry in its test
+  libglib2.0-bin
   # backend stand-in's offline recogniser
   pocketsphinx pocketsphinx-en-us libpocketsphinx-dev
   # Win32 backends: cross build, run under wine

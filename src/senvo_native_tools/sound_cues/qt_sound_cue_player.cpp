@@ -3,7 +3,9 @@
 #include "larko_utils/log/log.h"
 
 #include <QAudioDevice>
+#include <QAudioFormat>
 #include <QAudioSink>
+#include <QBuffer>
 #include <QFile>
 #include <QMediaDevices>
 #include <QtEndian>
@@ -48,11 +50,23 @@ std::size_t indexOf(SoundCue cue) {
 
 } // namespace
 
-QtSoundCuePlayer::QtSoundCuePlayer() = default;
+struct QtSoundCuePlayer::Sound {
+    QAudioFormat format;
+    QByteArray pcm;
+    QBuffer reader;
+    std::unique_ptr<QAudioSink> sink;
+    QByteArray outputId; // the output the sink was made for
+};
+
+QtSoundCuePlayer::QtSoundCuePlayer() {
+    for (auto& sound : sounds_)
+        sound = std::make_unique<Sound>();
+}
+
 QtSoundCuePlayer::~QtSoundCuePlayer() {
     for (auto& sound : sounds_)
-        if (sound.sink)
-            sound.sink->stop();
+        if (sound->sink)
+            sound->sink->stop();
 }
 
 QUrl QtSoundCuePlayer::soundUrl(SoundCue cue) {
@@ -64,7 +78,7 @@ void QtSoundCuePlayer::prepare() {
     if (std::exchange(prepared_, true))
         return;
     for (const SoundCue cue : {SoundCue::start, SoundCue::stop}) {
-        Sound& sound = sounds_[indexOf(cue)];
+        Sound& sound = *sounds_[indexOf(cue)];
         const QString path = soundUrl(cue).toString().mid(3); // ":/senvo/…"
         QFile file(path);
         try {
@@ -80,7 +94,7 @@ void QtSoundCuePlayer::prepare() {
 
 void QtSoundCuePlayer::play(SoundCue cue) {
     prepare();
-    Sound& sound = sounds_[indexOf(cue)];
+    Sound& sound = *sounds_[indexOf(cue)];
     if (sound.pcm.isEmpty())
         return;
     QMetaObject::invokeMethod(

@@ -2,16 +2,11 @@
 
 #include "sound_cue_player.h"
 
-#include <QAudioFormat>
-#include <QBuffer>
-#include <QByteArray>
 #include <QObject>
 #include <QUrl>
 
 #include <array>
 #include <memory>
-
-class QAudioSink;
 
 namespace senvo {
 
@@ -34,18 +29,12 @@ public:
     static QUrl soundUrl(SoundCue cue);
 
 private:
-    struct Sound {
-        QAudioFormat format;
-        QByteArray pcm;
-        QBuffer reader;
-        std::unique_ptr<QAudioSink> sink;
-        QByteArray outputId; // the output the sink was made for
-    };
+    struct Sound; // the decoded samples and their sink
 
     void start(Sound& sound);
 
     bool prepared_ = false;
-    std::array<Sound, 2> sounds_;
+    std::array<std::unique_ptr<Sound>, 2> sounds_;
 };
 
 } // namespace senvo

@@ -16,6 +16,7 @@
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 #include "senvo_native_tools/sound_cues/qt_sound_cue_player.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -185,6 +186,11 @@ private slots:
         goTo(NavigationPage::Settings, QStringLiteral("soundCuesTile"));
         click(client->shown(QStringLiteral("soundCuesTile")));
         QTRY_VERIFY(client->settings().currentAppSettings().soundCues);
+        QTRY_VERIFY(client->shown(QStringLiteral("soundCuesTile"))->property("value").toBool());
+        QTest::qWait(300);
+        QVERIFY(QDir().mkpath(QStringLiteral(SENVO_ARTIFACTS_DIR)));
+        QVERIFY(client->window().grabWindow().save(
+            QStringLiteral(SENVO_ARTIFACTS_DIR "/settings-sound-cues-on.png")));
         goTo(NavigationPage::Home, QStringLiteral("homePage"));
 
         monitor.reset();

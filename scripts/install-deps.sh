@@ -31,6 +31,8 @@ packages=(
   openssl
   # an XEmbed tray host for the tray icon's tests
   trayer
+  # GLib's desktop-entry launcher (gio launch) starts the autostart entry in its test
+  libglib2.0-bin
   # backend stand-in's offline recogniser
   pocketsphinx pocketsphinx-en-us libpocketsphinx-dev
   # Win32 backends: cross build, run under wine

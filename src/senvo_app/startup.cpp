@@ -46,7 +46,8 @@ RunningClient& RunningClient::operator=(RunningClient&&) noexcept = default;
 RunningClient::~RunningClient() = default;
 
 AppPlatform desktopPlatform(DesktopWindowUtils& window, PlatformNativeTools& native) {
-    return AppPlatform{window, native.tools(), qtAudioRecorderFactory()};
+    return AppPlatform{window, native.tools(), qtAudioRecorderFactory(), native.startAtLogin(),
+                       native.soundCues()};
 }
 
 QCoro::Task<RunningClient> startClient(QQuickWindow& window, AppPlatform platform) {

@@ -41,8 +41,8 @@ void prepareProcess();
 // Creates the client's window (empty until startClient fills it); null when it cannot be created.
 QQuickWindow* loadClientWindow(QQmlApplicationEngine& engine);
 
-// The platform pieces of this desktop: the given window operations and native tools, and the
-// Qt Multimedia audio recorder.
+// The platform pieces of this desktop: the given window operations and native tools (with their
+// start-at-login record and sound cues), and the Qt Multimedia audio recorder.
 AppPlatform desktopPlatform(DesktopWindowUtils& window, PlatformNativeTools& native);
 
 // The client's start-up after the window exists, each step awaiting the previous one: window

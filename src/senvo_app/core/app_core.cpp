@@ -97,6 +97,8 @@ QCoro::Task<std::unique_ptr<AppCore>> buildAppCore(AppPlatform platform) {
     core->look = std::make_unique<AppLook>(*core->appSettingsBloc, core->platform.window);
     core->windowActionsObject = std::make_unique<WindowActions>(core->platform.window);
     core->logHistory = std::make_unique<larko::LogHistoryModel>(larko::LogHistory::shared());
+    core->startAtLoginSettingObject =
+        std::make_unique<StartAtLoginSetting>(core->platform.startAtLogin);
     co_return core;
 }
 

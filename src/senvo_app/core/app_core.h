@@ -6,6 +6,7 @@
 #include "auto_updater/auto_updater.h"
 #include "blocs/permission_bloc.h"
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
+#include "settings/start_at_login_setting.h"
 
 #include "larko_utils/bloc/bloc_definer.h"
 #include "larko_utils/data_subject/subscription.h"
@@ -29,6 +30,8 @@ class CredentialsBloc;
 class DesktopWindowUtils;
 class SenvoBackendBloc;
 class SenvoNativeTools;
+class SoundCuePlayer;
+class StartAtLogin;
 class StorageProviderBloc;
 
 // The platform pieces the app-wide root is built on; main supplies the real ones, tests theirs.
@@ -38,6 +41,10 @@ struct AppPlatform {
     SenvoNativeTools& nativeTools;
     // Makes the platform's audio recorder; each dictation controller makes its own.
     PlatformAudioRecorderFactory createAudioRecorder;
+    // The platform's record of starting with the user's session.
+    StartAtLogin& startAtLogin;
+    // The dictation's start and stop sounds.
+    SoundCuePlayer& soundCues;
 };
 
 // The app-wide composition root: lives for the whole process and owns, in this order, the
@@ -54,6 +61,8 @@ class AppCore : public QObject {
     Q_PROPERTY(senvo::WindowActions* window READ windowActions CONSTANT)
     // The process's log lines for the log viewer.
     Q_PROPERTY(larko::LogHistoryModel* logHistory READ logHistoryModel CONSTANT)
+    // Starting with the user's session, as the platform keeps it.
+    Q_PROPERTY(senvo::StartAtLoginSetting* startAtLogin READ startAtLoginSetting CONSTANT)
     // The check for updates the user asks for; null where start-up made no update checker.
     Q_PROPERTY(senvo::AutoUpdaterMenuChannel* updates READ updates NOTIFY updatesChanged)
 
@@ -68,6 +77,7 @@ public:
     AppLook* appLook() const { return look.get(); }
     WindowActions* windowActions() const { return windowActionsObject.get(); }
     larko::LogHistoryModel* logHistoryModel() const { return logHistory.get(); }
+    StartAtLoginSetting* startAtLoginSetting() const { return startAtLoginSettingObject.get(); }
     AutoUpdaterMenuChannel* updates() const { return updates_; }
     // Start-up hands it in after building this root; it must outlive the views.
     void setUpdates(AutoUpdaterMenuChannel* updates);
@@ -87,6 +97,7 @@ public:
     std::unique_ptr<AppLook> look;
     std::unique_ptr<WindowActions> windowActionsObject;
     std::unique_ptr<larko::LogHistoryModel> logHistory;
+    std::unique_ptr<StartAtLoginSetting> startAtLoginSettingObject;
     // Applies the settings' `floating` to the window whenever it changes.
     larko::Subscription floatingSubscription;
 

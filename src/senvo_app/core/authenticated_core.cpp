@@ -58,6 +58,10 @@ QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& 
                                       .createAudioRecorder = appCore.platform.createAudioRecorder,
                                       .clock = std::make_shared<SteadyClock>(),
                                   });
+    core->soundCues = std::make_unique<SoundCues>(
+        *appCore.appSettingsBloc,
+        core->dictationBloc->controller().dictationController().recorder().captureEvents(),
+        appCore.platform.soundCues);
     auto& nativeTools = appCore.platform.nativeTools;
     core->hotkeyBloc = std::make_unique<HotkeyBloc>(*core->dictationBloc, *appCore.appSettingsBloc,
                                                     *core->navigationBloc, nativeTools.hotkeys());

@@ -11,6 +11,7 @@
 #include "login/user_bloc.h"
 #include "models/recordings_model.h"
 #include "senvo_db/src/db/storage/signed_in_storage.h"
+#include "sound_cues/sound_cues.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -72,6 +73,8 @@ public:
     std::unique_ptr<RecordingActions> recordingActions;
     // Declared after the storage it records into, so it goes first.
     std::unique_ptr<DictationBloc> dictationBloc;
+    // Follows the dictation's capture, declared after it so it goes first.
+    std::unique_ptr<SoundCues> soundCues;
     // The triggers, declared after the dictation and the navigation they use, so they go first
     // and close the native key hook and the HID listeners.
     std::unique_ptr<HotkeyBloc> hotkeyBloc;

@@ -16,6 +16,14 @@
 
 namespace senvo {
 
+// What a capture tells about itself while it runs.
+enum class CaptureEvent {
+    // The first samples of a capture reached the recorder: the microphone is live from here on.
+    live,
+    // A capture that went live has ended: stopped (its file finalised), broken off or disposed.
+    ended,
+};
+
 // The platform's audio recorder: one input device into one file at a time. Every operation is
 // called on the UI thread; failures are exceptions with an English message.
 class PlatformAudioRecorder {
@@ -41,6 +49,10 @@ public:
     // One reading per `interval` while a capture runs and someone listens. A capture that breaks
     // off is also reported on the stream's error channel. The latest interval asked for applies.
     virtual larko::Stream<Amplitude> streamAmplitude(std::chrono::milliseconds interval) = 0;
+
+    // `live` once per capture when its first samples arrive, then `ended` when it is over; a
+    // capture that never delivered a sample reports neither.
+    virtual larko::Stream<CaptureEvent> captureEvents() = 0;
 
     // Finalises a running capture and releases the device; the recorder is unusable afterwards.
     [[nodiscard]] virtual QCoro::Task<> dispose() = 0;

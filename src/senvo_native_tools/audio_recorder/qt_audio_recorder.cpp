@@ -47,7 +47,8 @@ QtAudioRecorder::QtAudioRecorder() {
 }
 
 QtAudioRecorder::~QtAudioRecorder() {
-    releaseAll();
+    // Listeners may be going away with this recorder: nothing is reported from here.
+    releaseAll(false);
 }
 
 QAudioDevice QtAudioRecorder::resolveDevice(const std::optional<AudioInputDevice>& wanted) {
@@ -173,6 +174,7 @@ QCoro::Task<> QtAudioRecorder::start(QString path, RecordConfig config) {
         }
     }
     failure_.reset();
+    live_ = false;
     pendingBytes_.clear();
     meter_ = LevelMeter{};
     writer_ = std::move(writer);
@@ -202,7 +204,17 @@ void QtAudioRecorder::readAvailable() {
         writer_->write(samples, usable / frameBytes);
     } catch (const std::exception& e) {
         failCapture(QString::fromUtf8(e.what()));
+        return;
     }
+    if (!live_) {
+        live_ = true;
+        captureEvents_.add(CaptureEvent::live);
+    }
+}
+
+void QtAudioRecorder::reportEnded() {
+    if (std::exchange(live_, false) && !captureEvents_.isClosed())
+        captureEvents_.add(CaptureEvent::ended);
 }
 
 void QtAudioRecorder::onCaptureStateChanged(QAudio::State) {
@@ -235,6 +247,7 @@ void QtAudioRecorder::failCapture(const QString& reason) {
     updateLevelTimer();
     larko::logLine(message);
     levels_.addError(std::make_exception_ptr(failure(message)));
+    reportEnded();
 }
 
 QCoro::Task<std::optional<QString>> QtAudioRecorder::stop() {
@@ -253,7 +266,13 @@ QCoro::Task<std::optional<QString>> QtAudioRecorder::stop() {
         keepWarm(std::move(input));
     else
         release(input);
-    writer->close();
+    try {
+        writer->close();
+    } catch (...) {
+        reportEnded(); // the capture has ended even though its file could not be finalised
+        throw;
+    }
+    reportEnded();
     co_return writer->path();
 }
 
@@ -323,7 +342,7 @@ void QtAudioRecorder::ensureUsable() const {
         throw failure(QStringLiteral("The audio recorder has been disposed"));
 }
 
-void QtAudioRecorder::releaseAll() {
+void QtAudioRecorder::releaseAll(bool report) {
     if (capture_) {
         readAvailable();
         if (writer_) {
@@ -338,6 +357,8 @@ void QtAudioRecorder::releaseAll() {
         if (capture_)
             release(*capture_);
         capture_.reset();
+        if (report)
+            reportEnded();
     }
     releaseBroken();
     if (warm_)
@@ -347,12 +368,13 @@ void QtAudioRecorder::releaseAll() {
     levels_.close();
     levels_.setOnListen({});
     levels_.setOnCancel({});
+    captureEvents_.close();
 }
 
 QCoro::Task<> QtAudioRecorder::dispose() {
     if (!disposed_) {
         disposed_ = true;
-        releaseAll();
+        releaseAll(true);
     }
     co_return;
 }

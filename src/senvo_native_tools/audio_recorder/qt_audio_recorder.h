@@ -39,6 +39,7 @@ public:
     [[nodiscard]] QCoro::Task<> preWarm(RecordConfig config) override;
     [[nodiscard]] QCoro::Task<QList<AudioInputDevice>> listInputDevices() override;
     larko::Stream<Amplitude> streamAmplitude(std::chrono::milliseconds interval) override;
+    larko::Stream<CaptureEvent> captureEvents() override { return captureEvents_.stream(); }
     [[nodiscard]] QCoro::Task<> dispose() override;
 
 private:
@@ -66,8 +67,11 @@ private:
     void failCapture(const QString& reason);
     void finishCapture();
     void updateLevelTimer();
+    // Reports the end of a capture that went live.
+    void reportEnded();
     void ensureUsable() const;
-    void releaseAll();
+    // Ends everything; `report` tells listeners of a live capture that it ended.
+    void releaseAll(bool report);
     void releaseBroken();
 
     std::optional<Input> capture_;
@@ -83,6 +87,8 @@ private:
     LevelMeter meter_;
     QTimer levelTimer_;
     larko::StreamController<Amplitude> levels_;
+    larko::StreamController<CaptureEvent> captureEvents_;
+    bool live_ = false; // the running capture has delivered samples
     bool disposed_ = false;
 };
 

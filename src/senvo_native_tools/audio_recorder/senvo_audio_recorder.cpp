@@ -4,7 +4,14 @@ namespace senvo {
 
 SenvoAudioRecorder::SenvoAudioRecorder(PlatformAudioRecorderFactory createPlatform)
     : createPlatform_(std::move(createPlatform))
-    , platform_(createPlatform_()) {}
+    , platform_(createPlatform_()) {
+    followPlatformEvents();
+}
+
+void SenvoAudioRecorder::followPlatformEvents() {
+    platformEvents_ =
+        platform_->captureEvents().listen([this](CaptureEvent e) { captureEvents_.add(e); });
+}
 
 RecordConfig SenvoAudioRecorder::recordConfig(AudioEncoder encoder,
                                               std::optional<AudioInputDevice> device) {
@@ -47,7 +54,9 @@ QCoro::Task<> SenvoAudioRecorder::dispose() {
 
 QCoro::Task<> SenvoAudioRecorder::reset() {
     co_await platform_->dispose();
+    platformEvents_ = {};
     platform_ = createPlatform_();
+    followPlatformEvents();
 }
 
 } // namespace senvo

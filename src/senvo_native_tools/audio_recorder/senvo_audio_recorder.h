@@ -2,6 +2,8 @@
 
 #include "platform_audio_recorder.h"
 
+#include "larko_utils/data_subject/subscription.h"
+
 #include <memory>
 
 namespace senvo {
@@ -21,13 +23,20 @@ public:
     [[nodiscard]] QCoro::Task<> preWarm(AudioInputDevice device);
     [[nodiscard]] QCoro::Task<QList<AudioInputDevice>> listInputDevices();
     larko::Stream<Amplitude> streamAmplitude(std::chrono::milliseconds interval);
+    // The capture events of whichever platform recorder is current (see PlatformAudioRecorder).
+    larko::Stream<CaptureEvent> captureEvents() const { return captureEvents_.stream(); }
     [[nodiscard]] QCoro::Task<> dispose();
     // Disposes the platform recorder, then replaces it with a new one.
     [[nodiscard]] QCoro::Task<> reset();
 
 private:
+    void followPlatformEvents();
+
     PlatformAudioRecorderFactory createPlatform_;
+    larko::StreamController<CaptureEvent> captureEvents_;
     std::unique_ptr<PlatformAudioRecorder> platform_;
+    // Declared last: ends before the platform recorder it listens to.
+    larko::Subscription platformEvents_;
 };
 
 } // namespace senvo

@@ -3,6 +3,8 @@
 #include "hid/hidapi_backend.h"
 #include "larko_utils/log/log.h"
 
+#include "sound_cues/qt_sound_cue_player.h"
+
 #include <QGuiApplication>
 
 #ifdef _WIN32
@@ -11,6 +13,7 @@
 #include "desktop_window_utils/qt_desktop_window_utils.h"
 #include "linux_x11/x11_keyboard_hook.h"
 #include "linux_x11/x11_text_paster.h"
+#include "start_at_login/xdg_autostart.h"
 #endif
 
 namespace senvo {
@@ -50,6 +53,16 @@ std::unique_ptr<HidBackend> createHid() {
     return std::make_unique<HidapiBackend>();
 }
 
+std::unique_ptr<StartAtLogin> createStartAtLogin() {
+#ifdef _WIN32
+    return std::make_unique<Win32StartAtLogin>();
+#else
+    // Starts this very program, wherever it was installed.
+    return std::make_unique<XdgAutostart>(QCoreApplication::applicationFilePath(),
+                                          QStringLiteral("senvo"));
+#endif
+}
+
 } // namespace
 
 PlatformNativeTools::PlatformNativeTools()
@@ -58,7 +71,9 @@ PlatformNativeTools::PlatformNativeTools()
     , hid_(createHid())
     , plugin_(paster_.get(), keyboardHook_.get(), hid_.get())
     , platform_(plugin_)
-    , tools_(platform_) {}
+    , tools_(platform_)
+    , startAtLogin_(createStartAtLogin())
+    , soundCues_(std::make_unique<QtSoundCuePlayer>()) {}
 
 PlatformNativeTools::~PlatformNativeTools() = default;
 

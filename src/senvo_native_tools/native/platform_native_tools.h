@@ -4,6 +4,8 @@
 #include "senvo_native_tools.h"
 
 #include "desktop_window_utils/desktop_window_utils.h"
+#include "sound_cues/sound_cue_player.h"
+#include "start_at_login/start_at_login.h"
 
 #include <memory>
 
@@ -21,6 +23,10 @@ public:
     ~PlatformNativeTools();
 
     SenvoNativeTools& tools() { return tools_; }
+    // Start with the user's session: an XDG autostart entry, or the Windows Run value.
+    StartAtLogin& startAtLogin() { return *startAtLogin_; }
+    // The dictation's sound cues on the default output; loads nothing until asked to.
+    SoundCuePlayer& soundCues() { return *soundCues_; }
 
     // The window operations on `window`, the client's top-level window, whether or not it has
     // the focus. Once the window is gone they only log.
@@ -33,6 +39,8 @@ private:
     SenvoNativePlugin plugin_;
     MethodChannelSenvoNativeTools platform_;
     SenvoNativeTools tools_;
+    std::unique_ptr<StartAtLogin> startAtLogin_;
+    std::unique_ptr<SoundCuePlayer> soundCues_;
 };
 
 } // namespace senvo

@@ -4,8 +4,10 @@
 
 #include "larko_utils/log/log.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
+#include <QDir>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace senvo {
@@ -79,5 +81,9 @@ void Win32DesktopWindowUtils::close() {
 void Win32DesktopWindowUtils::bringToFront() {
     operations_.bringToFront();
 }
+
+Win32StartAtLogin::Win32StartAtLogin()
+    : run_(L"Senvo",
+           QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdWString()) {}
 
 } // namespace senvo

@@ -3,7 +3,9 @@
 #include "desktop_window_utils/desktop_window_utils.h"
 #include "native/native_backends.h"
 #include "native/one_at_a_time.h"
+#include "start_at_login/start_at_login.h"
 #include "win32_keyboard_hook.h"
+#include "win32_run_at_login.h"
 #include "win32_window_operations.h"
 
 #include <QObject>
@@ -51,6 +53,18 @@ public:
 
 private:
     win32::WindowOperations operations_;
+};
+
+// Start at login through the current user's Run value named "Senvo", starting this program.
+class Win32StartAtLogin final : public StartAtLogin {
+public:
+    Win32StartAtLogin();
+
+    bool isEnabled() const override { return run_.isEnabled(); }
+    void setEnabled(bool on) override { run_.setEnabled(on); }
+
+private:
+    win32::RunAtLogin run_;
 };
 
 } // namespace senvo

@@ -3,6 +3,7 @@
 #include "details/recording_audio_player.h"
 
 #include "support/devserver_fixture.h"
+#include "support/sink_monitor.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,107 +20,8 @@ using namespace senvo;
 
 namespace {
 
-constexpr int sampleRate = 16000;
-constexpr int chunkMs = 10;
-constexpr int chunkBytes = sampleRate / 1000 * chunkMs * 2;
 // What the monitor still delivers after the player reported the end.
 constexpr int afterEnd = 800;
-
-// Records the default sink's monitor (s16le, 16 kHz, mono) while it runs, in chunks of 10 ms.
-class SinkMonitor {
-public:
-    // Starts recording; false when the monitor delivers nothing (a null sink without a
-    // low-latency reader answers only after up to 2 s).
-    bool start() {
-        const QString sink = qEnvironmentVariable("SENVO_TEST_SINK", QStringLiteral("speakers"));
-        parec_.start(QStringLiteral("parec"),
-                     {QStringLiteral("-d"), sink + QStringLiteral(".monitor"),
-                      QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                      QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"),
-                      QStringLiteral("--latency-msec=10")});
-        if (!parec_.waitForStarted())
-            return false;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 10'000) {
-            parec_.waitForReadyRead(100);
-            if (read())
-                return true;
-        }
-        return false;
-    }
-    ~SinkMonitor() {
-        parec_.kill();
-        parec_.waitForFinished();
-    }
-
-    // Reads what arrived; true when something did.
-    bool read() {
-        const QByteArray bytes = parec_.readAllStandardOutput();
-        pending_ += bytes;
-        while (pending_.size() >= chunkBytes) {
-            double sum = 0;
-            for (int i = 0; i < chunkBytes; i += 2) {
-                std::int16_t sample;
-                std::memcpy(&sample, pending_.constData() + i, 2);
-                sum += double(sample) * sample;
-            }
-            rms_.append(std::sqrt(sum / (chunkBytes / 2)));
-            pending_.remove(0, chunkBytes);
-        }
-        return !bytes.isEmpty();
-    }
-    // Starts counting from here.
-    void reset() {
-        read();
-        rms_.clear();
-    }
-    // Runs the event loop for `ms` while recording.
-    void listen(int ms) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) {
-            QTest::qWait(20);
-            read();
-        }
-        read();
-    }
-    // Milliseconds of sound since the last reset: chunks clearly above silence.
-    QString envelope() const {
-        QString e;
-        for (double rms : rms_)
-            e += rms > 500 ? QLatin1Char('#') : QLatin1Char('.');
-        return e;
-    }
-    // The runs of sound in milliseconds, gaps under 100 ms (dropouts) bridged.
-    QList<int> soundRuns() const {
-        QList<int> runs;
-        int run = 0, quiet = 0;
-        for (double rms : rms_) {
-            if (rms > 500) {
-                run += chunkMs + (run > 0 ? quiet : 0);
-                quiet = 0;
-            } else if (run > 0 && (quiet += chunkMs) >= 100) {
-                runs << run;
-                run = quiet = 0;
-            }
-        }
-        if (run > 0)
-            runs << run;
-        return runs;
-    }
-    int soundMs() const {
-        int loud = 0;
-        for (double rms : rms_)
-            loud += rms > 500 ? 1 : 0;
-        return loud * chunkMs;
-    }
-
-private:
-    QProcess parec_;
-    QByteArray pending_;
-    QList<double> rms_;
-};
 
 } // namespace
 
@@ -127,7 +29,7 @@ class RecordingPlaybackTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
-    SinkMonitor monitor;
+    testing::SinkMonitor monitor;
 
     QString writeFile(const QString& name, const QByteArray& bytes) {
         const QString path = dir.filePath(name);

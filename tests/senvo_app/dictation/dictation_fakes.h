@@ -70,11 +70,14 @@ public:
         script_.levelIntervals.push_back(interval);
         return script_.levels.stream();
     }
+    // No audio is captured here, so no capture goes live.
+    larko::Stream<CaptureEvent> captureEvents() override { return captureEvents_.stream(); }
     [[nodiscard]] QCoro::Task<> dispose() override { co_return; }
 
 private:
     RecorderScript& script_;
     std::optional<QString> path_;
+    larko::StreamController<CaptureEvent> captureEvents_;
 };
 
 // The transcription backend, answering from a queue: a result or a failure message. With

@@ -268,9 +268,11 @@ private slots:
             {"homePageTypeTile", "Ansicht"},
             {"floatingTile", "Immer im Vordergrund"},
             {"translucentTile", "Durchscheinendes Fenster"},
+            {"startAtLoginTile", "Mit dem System starten"},
             {"hotkeyTile", "Hotkey"},
             {"supportedDevicesTile", "Diktiergerät"},
             {"inputDeviceTile", "Mikrofon"},
+            {"soundCuesTile", "Signaltöne"},
             {"trainingConsentSwitch", "Automatische Nutzung für Qualitätsverbesserung"},
             {"informationTile_tos", "Nutzungsbedingungen"},
             {"informationTile_privacy", "Datenschutzerklärung"},
@@ -681,7 +683,7 @@ private slots:
             QStringLiteral("{\"theme_mode\":\"light\",\"locale\":\"system\",\"home_page_type\":"
                            "\"small\",\"floating\":true,"
                            "\"translucent\":false,\"hotkeys\":[%1,107],\"input_device_id\":\"%2\","
-                           "\"accepted_app_terms\":%3}")
+                           "\"accepted_app_terms\":%3,\"sound_cues\":false}")
                 .arg(ids::controlLeft)
                 .arg(qEnvironmentVariable("SENVO_PIPE_SOURCE"))
                 .arg(settings().acceptedAppTerms ? "true" : "false");

@@ -1,20 +1,24 @@
 // The settings page of the signed-out client, built on the app-wide root alone: only the
-// sections "App", "Weiteres" and "Updates", a working theme switch, and a back action and logo
-// given by its user. Screenshots in both themes go to artifacts/.
+// sections "App", "Weiteres" and "Updates", a working theme switch, start at login against the
+// private autostart folder, and a back action and logo given by its user. Screenshots in both
+// themes go to artifacts/.
 #include "app_loader.h"
 #include "core/app_core.h"
 #include "qml_plugins.h"
 #include "startup.h"
 
+#include "support/toasts.h"
 #include "support/wait_for.h"
 
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 #include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
 #include "senvo_native_tools/native/platform_native_tools.h"
 
+#include "larko_components/toast/toast_center.h"
 #include "larko_utils/log/log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -160,6 +164,59 @@ private slots:
         const bool floating = settings().currentAppSettings().floating;
         clickItem(shown(QStringLiteral("floatingTile")));
         QTRY_COMPARE(settings().currentAppSettings().floating, !floating);
+    }
+
+    // "Mit dem System starten" writes and removes the autostart entry of this program in the
+    // private config folder; the platform's record is what the tile shows each time it is
+    // shown, and a folder that cannot be written gives an error toast, not a crash.
+    void startAtLoginFollowsTheAutostartEntry() {
+        const QString folder =
+            qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart");
+        const QString entry = folder + QStringLiteral("/senvo.desktop");
+        QQuickItem* tile = shown(QStringLiteral("startAtLoginTile"));
+        QVERIFY(tile);
+        QCOMPARE(tile->property("value").toBool(), false);
+
+        clickItem(tile);
+        QTRY_VERIFY(QFile::exists(entry));
+        QTRY_COMPARE(tile->property("value").toBool(), true);
+        QFile written(entry);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(written.readAll());
+        written.close();
+        QVERIFY2(text.contains(QStringLiteral("\nExec=\"") +
+                               QCoreApplication::applicationFilePath() + QStringLiteral("\"\n")),
+                 qPrintable(text));
+
+        clickItem(tile);
+        QTRY_VERIFY(!QFile::exists(entry));
+        QTRY_COMPARE(tile->property("value").toBool(), false);
+
+        // Switched on elsewhere, then off by the user in the entry itself: the tile reads the
+        // entry again whenever it is shown.
+        clickItem(tile);
+        QTRY_VERIFY(QFile::exists(entry));
+        page->setVisible(false);
+        QVERIFY(written.open(QIODevice::Append));
+        written.write("Hidden=true\n");
+        written.close();
+        page->setVisible(true);
+        QTRY_COMPARE(tile->property("value").toBool(), false);
+        QVERIFY(QFile::remove(entry));
+
+        // A file where the folder should be.
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        clickItem(tile);
+        QTRY_VERIFY(testing::toastTitles().contains(
+            QStringLiteral("Autostart konnte nicht geändert werden")));
+        QVERIFY2(testing::toastSubtitles().join(" ").contains(folder),
+                 qPrintable(testing::toastSubtitles().join(" | ")));
+        QCOMPARE(tile->property("value").toBool(), false);
+        QVERIFY(QFile::remove(folder));
+        larko::ToastCenter::shared().dismissAll();
     }
 
     // The back button and the logo both lead where the given back action does.

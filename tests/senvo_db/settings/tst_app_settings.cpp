@@ -8,7 +8,8 @@ namespace {
 const QString defaultText = QStringLiteral("{\"theme_mode\":\"system\",\"locale\":\"system\","
                                            "\"home_page_type\":\"expanded\",\"floating\":false,"
                                            "\"translucent\":true,\"hotkeys\":[8589934855],\"input_"
-                                           "device_id\":null,\"accepted_app_terms\":false}");
+                                           "device_id\":null,\"accepted_app_terms\":false,"
+                                           "\"sound_cues\":false}");
 }
 
 class AppSettingsTest : public QObject {
@@ -29,21 +30,21 @@ private slots:
         const QString base = R"("theme_mode":"dark","locale":"de")";
         QTest::newRow("only required keys")
             << "{" + base + "}"
-            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false})"
+            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false})"
             << "";
         QTest::newRow("nulls take defaults")
             << "{" + base +
                    R"(,"home_page_type":null,"floating":null,"hotkeys":null,"input_device_id":null})"
-            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false})"
+            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false})"
             << "";
         QTest::newRow("every key, extra ignored")
             << "{" + base +
-                   R"(,"home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true,"later":1})"
-            << R"({"theme_mode":"dark","locale":"de","home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true})"
+                   R"(,"home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true,"sound_cues":true,"later":1})"
+            << R"({"theme_mode":"dark","locale":"de","home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true,"sound_cues":true})"
             << "";
         QTest::newRow("empty hotkeys stay empty")
             << "{" + base + R"(,"hotkeys":[]})"
-            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[],"input_device_id":null,"accepted_app_terms":false})"
+            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false})"
             << "";
         QTest::newRow("missing theme_mode") << R"({"locale":"de"})"
                                             << ""
@@ -60,6 +61,9 @@ private slots:
         QTest::newRow("number boolean") << "{" + base + R"(,"accepted_app_terms":1})"
                                         << ""
                                         << "must be true or false";
+        QTest::newRow("number sound cues") << "{" + base + R"(,"sound_cues":0})"
+                                           << ""
+                                           << "\"sound_cues\" must be true or false";
         QTest::newRow("float key id") << "{" + base + R"(,"hotkeys":[97.0]})"
                                       << ""
                                       << "array of integers";

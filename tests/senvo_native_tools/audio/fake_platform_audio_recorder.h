@@ -54,6 +54,8 @@ public:
     larko::Stream<Amplitude> streamAmplitude(std::chrono::milliseconds) override {
         return levels_.stream();
     }
+    // No audio is captured here, so no capture goes live.
+    larko::Stream<CaptureEvent> captureEvents() override { return captureEvents_.stream(); }
     [[nodiscard]] QCoro::Task<> dispose() override {
         ++log_.disposed;
         co_return;
@@ -65,6 +67,7 @@ signals:
 private:
     FakeLog& log_;
     larko::StreamController<Amplitude> levels_;
+    larko::StreamController<CaptureEvent> captureEvents_;
 };
 
 } // namespace senvo::test

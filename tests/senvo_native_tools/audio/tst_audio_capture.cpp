@@ -185,6 +185,45 @@ private slots:
         QVERIFY2(found != recorded.end(), "the written samples are not in the file unchanged");
     }
 
+    // A capture goes live with its first samples, not with its start: the pipe microphone
+    // delivers nothing until something is written into it. It ends with its stop; a capture that
+    // never got a sample reports neither.
+    void captureGoesLiveWithItsFirstSamplesAndEndsWithItsStop() {
+        auto recorder = newRecorder();
+        std::vector<senvo::CaptureEvent> events;
+        const auto subscription =
+            recorder->captureEvents().listen([&](senvo::CaptureEvent e) { events.push_back(e); });
+
+        runTask(recorder->start(path("starved.flac"), senvo::AudioEncoder::flac, pipeMicrophone()));
+        QTest::qWait(400);
+        QVERIFY(runTask(recorder->stop()).has_value());
+        QVERIFY(events.empty());
+
+        runTask(recorder->start(path("fed.flac"), senvo::AudioEncoder::flac, pipeMicrophone()));
+        QFile fifo(env("SENVO_PIPE_FIFO"));
+        QVERIFY(fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        QTest::qWait(400);
+        QVERIFY(events.empty());
+        const auto pcm = senvo::test::noise(3200);
+        const auto bytes = qint64(pcm.size() * sizeof(std::int16_t));
+        QCOMPARE(fifo.write(reinterpret_cast<const char*>(pcm.data()), bytes), bytes);
+        QTRY_COMPARE(events, std::vector{senvo::CaptureEvent::live});
+        QTest::qWait(100);
+        QCOMPARE(events.size(), std::size_t(1));
+        QVERIFY(runTask(recorder->stop()).has_value());
+        QCOMPARE(events, (std::vector{senvo::CaptureEvent::live, senvo::CaptureEvent::ended}));
+        fifo.close();
+
+        // The next capture reports on its own; disposing the recorder ends it.
+        runTask(
+            recorder->start(path("again.flac"), senvo::AudioEncoder::flac, virtualMicrophone()));
+        QTRY_COMPARE(events.size(), std::size_t(3));
+        QCOMPARE(events.back(), senvo::CaptureEvent::live);
+        runTask(recorder->dispose());
+        QCOMPARE(events.back(), senvo::CaptureEvent::ended);
+        QCOMPARE(events.size(), std::size_t(4));
+    }
+
     // A second capture on the kept source holds nothing of what was played between the two.
     void preWarmedAndReusedSourcesRecordOnlyTheirOwnCapture() {
         auto recorder = newRecorder();

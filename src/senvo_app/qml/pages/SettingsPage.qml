@@ -87,6 +87,7 @@ Item {
                 HomePageTypeToggleTile { appSettingsBloc: page.appCore.appSettingsBloc }
                 FloatingWindowToggleTile { appSettingsBloc: page.appCore.appSettingsBloc }
                 TranslucentWindowToggleTile { appSettingsBloc: page.appCore.appSettingsBloc }
+                StartAtLoginTile { setting: page.appCore.startAtLogin }
             }
             Gap { size: 16 }
 
@@ -150,6 +151,7 @@ Item {
                 appSettingsBloc: page.appCore.appSettingsBloc
                 dictationBloc: page.core.dictationBloc
             }
+            SoundCuesTile { appSettingsBloc: page.appCore.appSettingsBloc }
         }
     }
 }

@@ -119,6 +119,7 @@ Json AppSettings::toData() const {
         data["hotkeys"].push_back(key.keyId);
     data["input_device_id"] = inputDeviceId ? Json(inputDeviceId->toStdString()) : Json();
     data["accepted_app_terms"] = acceptedAppTerms;
+    data["sound_cues"] = soundCues;
     return data;
 }
 
@@ -137,6 +138,7 @@ AppSettings AppSettings::fromData(const Json& data) {
     s.hotkeys = readHotkeys(data, "hotkeys");
     s.inputDeviceId = readOptionalText(data, "input_device_id");
     s.acceptedAppTerms = readBool(data, "accepted_app_terms", false);
+    s.soundCues = readBool(data, "sound_cues", false);
     return s;
 }
 
@@ -171,6 +173,8 @@ AppSettings AppSettings::copyWith(const AppSettingsChanges& c) const {
         s.inputDeviceId = c.inputDeviceId->value;
     if (c.acceptedAppTerms)
         s.acceptedAppTerms = *c.acceptedAppTerms;
+    if (c.soundCues)
+        s.soundCues = *c.soundCues;
     return s;
 }
 
@@ -181,10 +185,11 @@ QString AppSettings::toString() const {
     return QStringLiteral(
                "AppSettings(themeMode: AppThemeMode.%1, locale: AppLocale.%2, homePageType: "
                "HomePageType.%3, floating: %4, translucent: %5, hotkeys: [%6], inputDeviceId: %7, "
-               "acceptedAppTerms: %8)")
+               "acceptedAppTerms: %8, soundCues: %9)")
         .arg(name(themeMode), name(locale), name(homePageType), larko::toText(floating),
              larko::toText(translucent), keys.join(QStringLiteral(", ")),
-             larko::toText(inputDeviceId), larko::toText(acceptedAppTerms));
+             larko::toText(inputDeviceId), larko::toText(acceptedAppTerms),
+             larko::toText(soundCues));
 }
 
 QVariantList AppSettings::hotkeyIdList() const {

@@ -67,6 +67,7 @@ struct AppSettingsChanges {
     std::optional<std::vector<LogicalKey>> hotkeys = std::nullopt;
     std::optional<larko::SelectedValue<std::optional<QString>>> inputDeviceId = std::nullopt;
     std::optional<bool> acceptedAppTerms = std::nullopt;
+    std::optional<bool> soundCues = std::nullopt;
 };
 
 // The user's settings, stored as one JSON text in the preference store. Views read the fields
@@ -85,6 +86,8 @@ class AppSettings {
     // Empty for the system's default microphone.
     Q_PROPERTY(QString inputDeviceId READ inputDeviceIdText CONSTANT)
     Q_PROPERTY(bool acceptedAppTerms MEMBER acceptedAppTerms CONSTANT)
+    // A short sound when the microphone goes live and when the capture has ended.
+    Q_PROPERTY(bool soundCues MEMBER soundCues CONSTANT)
 
 public:
     AppThemeMode themeMode = AppThemeMode::system;
@@ -95,6 +98,8 @@ public:
     std::vector<LogicalKey> hotkeys{LogicalKey{LogicalKey::metaRightId}};
     std::optional<QString> inputDeviceId;
     bool acceptedAppTerms = false;
+    // Off unless chosen; texts stored before the setting existed lack the key and read as off.
+    bool soundCues = false;
 
     // The record in force when nothing is stored, and before the stored one is loaded.
     static const AppSettings& defaults();

@@ -88,4 +88,8 @@ QCoro::QmlTask AppSettingsBloc::acceptAppTerms() {
     return change({.acceptedAppTerms = true});
 }
 
+QCoro::QmlTask AppSettingsBloc::setSoundCues(bool on) {
+    return change({.soundCues = on});
+}
+
 } // namespace senvo

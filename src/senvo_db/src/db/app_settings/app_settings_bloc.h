@@ -54,6 +54,7 @@ public:
     // An empty id chooses the system's default microphone.
     Q_INVOKABLE QCoro::QmlTask setInputDeviceId(const QString& deviceId);
     Q_INVOKABLE QCoro::QmlTask acceptAppTerms();
+    Q_INVOKABLE QCoro::QmlTask setSoundCues(bool on);
 
 signals:
     void appSettingsChanged();

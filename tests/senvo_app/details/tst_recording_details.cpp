@@ -26,6 +26,10 @@
 #include <QStandardPaths>
 #include <QTest>
 
+// Xlib last: its macros break Qt headers included after it.
+#include "x11_pointer.h"
+#include "x11_test_display.h"
+
 using namespace senvo;
 using namespace std::chrono_literals;
 using senvo::testing::runTask;
@@ -40,6 +44,8 @@ class RecordingDetailsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<testing::SignedInClient> client;
+    X11TestDisplay input;
+    X11Pointer pointer{input};
 
     AuthenticatedCore& core() { return client->core(); }
     RecordingsDao& dao() { return core().storage.database->recordingsDao(); }
@@ -94,8 +100,7 @@ class RecordingDetailsTest : public QObject {
     void click(QQuickItem* item) {
         QVERIFY(item);
         client->layOut();
-        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&client->window(), Qt::LeftButton, {}, at.toPoint());
+        pointer.clickCentre(item);
     }
     void screenshot(const QString& name) {
         QDir().mkpath(QStringLiteral(SENVO_ARTIFACTS_DIR));
@@ -111,6 +116,7 @@ class RecordingDetailsTest : public QObject {
 
 private slots:
     void initTestCase() {
+        QVERIFY(input.get());
         client = std::make_unique<testing::SignedInClient>();
         client->start({.themeMode = AppThemeMode::light});
     }
@@ -131,9 +137,9 @@ private slots:
         QCOMPARE(controller()->initialText(), QStringLiteral("Befund"));
         auto* field = shown(QStringLiteral("transcriptField"));
         QVERIFY(field);
-        auto* input = field->property("input").value<QQuickItem*>();
-        QVERIFY(input);
-        input->forceActiveFocus();
+        auto* textInput = field->property("input").value<QQuickItem*>();
+        QVERIFY(textInput);
+        textInput->forceActiveFocus();
         QTest::keyClick(&client->window(), Qt::Key_End, Qt::ControlModifier);
 
         QList<std::optional<QString>> edits;

@@ -39,10 +39,9 @@
 #include <nlohmann/json.hpp>
 
 // Xlib last: its macros break Qt headers included after it.
+#include "x11_pointer.h"
 #include "x11_test_display.h"
 #include "x11_window_observer.h"
-
-#include <X11/XKBlib.h>
 
 using namespace senvo;
 using senvo::testing::DevServerFixture;
@@ -67,6 +66,7 @@ class LoginScreensTest : public QObject {
     std::unique_ptr<testing::SignedInClient> client;
     X11WindowObserver x11;
     X11TestDisplay input;
+    X11Pointer pointer{input};
     int accountCount = 0;
 
     QQuickWindow& window() { return client->window(); }
@@ -91,40 +91,20 @@ class LoginScreensTest : public QObject {
         QTRY_COMPARE(QGuiApplication::focusWindow(), &window());
     }
 
-    static void settle() { QTest::qWait(60); }
-
     void click(QQuickItem* item) {
         QVERIFY(item);
         client->layOut();
-        const QPoint at =
-            x11.position(window().winId()) +
-            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        input.movePointer(at.x(), at.y());
-        settle();
-        input.leftButton(true);
-        settle();
-        input.leftButton(false);
-        settle();
-        input.movePointer(0, 0);
+        pointer.clickCentre(item);
+        pointer.park();
     }
 
-    void key(KeySym keysym, bool shift = false) {
-        if (shift)
-            input.key(XK_Shift_L, true);
-        input.tap(keysym);
-        if (shift)
-            input.key(XK_Shift_L, false);
-    }
+    void key(KeySym keysym) { input.tap(keysym); }
 
     // Types printable ASCII as a keyboard would, shifting where the keymap needs it.
     void type(const QString& text) {
-        for (const QChar c : text) {
-            const KeySym keysym = c.unicode();
-            const KeyCode code = XKeysymToKeycode(input.get(), keysym);
-            QVERIFY2(code != 0, qPrintable(QStringLiteral("no key for ") + c));
-            key(keysym, XkbKeycodeToKeysym(input.get(), code, 0, 0) != keysym);
-        }
-        settle();
+        // The text itself stays out of the message: it may be a password.
+        QVERIFY2(input.type(text), "a character has no key");
+        pointer.settle();
     }
 
     // The text input inside a kit text field of that object name.
@@ -318,7 +298,7 @@ private slots:
             if (visited.last() == "Passwort")
                 QVERIFY(accessible->state().passwordEdit);
             key(XK_Tab);
-            settle();
+            pointer.settle();
         }
         QCOMPARE(visited, names);
     }

@@ -24,6 +24,10 @@ constexpr int chunkMs = 10;
 constexpr int chunkBytes = sampleRate / 1000 * chunkMs * 2;
 // What the monitor still delivers after the player reported the end.
 constexpr int afterEnd = 800;
+// RMS of a 10 ms chunk: above `audible` is sound; above `loud` the loud part of a tone whose
+// parts differ (a sine of peak 16000 has an RMS of 11300, one of peak 3000 of 2100).
+constexpr double audible = 500;
+constexpr double loud = 6000;
 
 // Records the default sink's monitor (s16le, 16 kHz, mono) while it runs, in chunks of 10 ms.
 class SinkMonitor {
@@ -84,11 +88,13 @@ public:
         }
         read();
     }
-    // Milliseconds of sound since the last reset: chunks clearly above silence.
+    // What was heard since the last reset, 10 ms a character: '#' loud, '+' soft, '.' silence.
     QString envelope() const {
         QString e;
         for (double rms : rms_)
-            e += rms > 500 ? QLatin1Char('#') : QLatin1Char('.');
+            e += rms > loud      ? QLatin1Char('#')
+                 : rms > audible ? QLatin1Char('+')
+                                 : QLatin1Char('.');
         return e;
     }
     // The runs of sound in milliseconds, gaps under 100 ms (dropouts) bridged.
@@ -96,7 +102,7 @@ public:
         QList<int> runs;
         int run = 0, quiet = 0;
         for (double rms : rms_) {
-            if (rms > 500) {
+            if (rms > audible) {
                 run += chunkMs + (run > 0 ? quiet : 0);
                 quiet = 0;
             } else if (run > 0 && (quiet += chunkMs) >= 100) {
@@ -108,14 +114,18 @@ public:
             runs << run;
         return runs;
     }
-    int soundMs() const {
-        int loud = 0;
-        for (double rms : rms_)
-            loud += rms > 500 ? 1 : 0;
-        return loud * chunkMs;
-    }
+    // Milliseconds of sound since the last reset, and of loud sound.
+    int soundMs() const { return msAbove(audible); }
+    int loudMs() const { return msAbove(loud); }
 
 private:
+    int msAbove(double level) const {
+        int chunks = 0;
+        for (double rms : rms_)
+            chunks += rms > level ? 1 : 0;
+        return chunks * chunkMs;
+    }
+
     QProcess parec_;
     QByteArray pending_;
     QList<double> rms_;
@@ -235,6 +245,7 @@ private slots:
         fresh->seekToFraction(0.5);
         QCOMPARE(fresh->positionOrZero(), 1000);
         QCOMPARE(fresh->timeText(), QStringLiteral("0:00:01 / 0:00:02"));
+        QCOMPARE(fresh->progress(), 0.5);
 
         monitor.reset();
         player->play();
@@ -247,6 +258,51 @@ private slots:
         QVERIFY2(runs.size() == 1 && runs[0] < 1000, qPrintable(monitor.envelope()));
         QVERIFY2(monitor.envelope().endsWith(QString(50, QLatin1Char('.'))),
                  qPrintable(monitor.envelope()));
+    }
+
+    // A seek to the middle of a tone, loud in its first second and soft in its second, plays the
+    // soft second only, whenever it is made; the end sets the slider and the button back.
+    void seekToTheMiddlePlaysTheSecondHalf_data() {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("before the first play") << QStringLiteral("fresh");
+        QTest::newRow("while paused") << QStringLiteral("paused");
+        QTest::newRow("after the end") << QStringLiteral("ended");
+        QTest::newRow("while playing") << QStringLiteral("playing");
+    }
+    void seekToTheMiddlePlaysTheSecondHalf() {
+        QFETCH(QString, when);
+        auto player = loaded(writeFile(QStringLiteral("halves-%1.flac").arg(when),
+                                       testing::makeFlac({{1.0, 16000}, {1.0, 3000}})));
+        QVERIFY(player);
+        QSignalSpy completed(player.get(), &RecordingAudioPlayer::completed);
+        if (when == QLatin1String("paused") || when == QLatin1String("playing")) {
+            player->play();
+            QTRY_VERIFY(player->playing());
+            monitor.listen(300);
+        }
+        if (when == QLatin1String("paused")) {
+            player->pause();
+            QTRY_VERIFY(!player->playing());
+            monitor.listen(300);
+        }
+        if (when == QLatin1String("ended")) {
+            player->play();
+            QVERIFY(completed.wait(5000));
+            monitor.listen(afterEnd);
+            completed.clear();
+        }
+
+        monitor.reset();
+        player->seekToFraction(0.5);
+        QCOMPARE(player->progress(), 0.5);
+        player->play();
+        QVERIFY(completed.wait(5000));
+        monitor.listen(afterEnd);
+        QVERIFY2(std::abs(monitor.soundMs() - 1000) <= 150, qPrintable(monitor.envelope()));
+        QVERIFY2(monitor.loudMs() <= 30, qPrintable(monitor.envelope()));
+        QVERIFY(!player->playing());
+        QCOMPARE(player->positionOrZero(), 0);
+        QCOMPARE(player->progress(), 0.0);
     }
 
     // A seek lands on the whole millisecond.

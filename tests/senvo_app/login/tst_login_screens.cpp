@@ -6,15 +6,18 @@
 #include "core/app_core.h"
 #include "core/authenticated_core.h"
 #include "core/login_core.h"
+#include "crash_reporting/crash_reporting.h"
 #include "signed_in_client.h"
 #include "startup.h"
 
 #include "support/devserver_fixture.h"
+#include "support/report_endpoint.h"
 #include "support/toasts.h"
 #include "support/wait_for.h"
 #include "support/window_size.h"
 
 #include "larko_components/toast/toast_center.h"
+#include "larko_utils/async/detached.h"
 #include "larko_utils/log/log.h"
 #include "larko_utils/store/key_value_store.h"
 #include "login/email_form_bloc.h"
@@ -28,12 +31,15 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -56,7 +62,16 @@ namespace {
 const QString knownPassword = QStringLiteral("Geheim-Passwort-4711");
 const QString wrongPassword = QStringLiteral("Falsches-Passwort-0815");
 
+// A session id as a hostile backend might send it.
+const QString markupSessionId = QStringLiteral("<b>sitzung</b>&amp;<img src=x>");
+
 const QString invalidCredentials = QStringLiteral("Deine E-Mail oder dein Passwort ist ungültig.");
+
+// A flow that fails after it started, as a detached task does.
+[[nodiscard]] QCoro::Task<> failSoon(QString message) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    throw std::runtime_error(message.toStdString());
+}
 
 } // namespace
 
@@ -116,6 +131,17 @@ class LoginScreensTest : public QObject {
     QString alertText() {
         QQuickItem* alert = shown(QStringLiteral("loginErrorAlert"));
         return alert ? alert->property("subtitle").toString() : QString();
+    }
+    // Whether a label of the tile shows exactly that text, as plain text.
+    bool showsAsPlainText(const QString& tileName, const QString& text) {
+        QQuickItem* tile = shown(tileName);
+        if (!tile)
+            return false;
+        for (auto* label : tile->findChildren<QQuickItem*>())
+            if (label->property("text").toString() == text &&
+                label->property("textFormat").isValid())
+                return label->property("textFormat").toInt() == Qt::PlainText;
+        return false;
     }
     QString trailingText(const QString& tileName) {
         QQuickItem* tile = shown(tileName);
@@ -193,8 +219,8 @@ class LoginScreensTest : public QObject {
     }
 
     // Signs in through the page as a user does: the e-mail field has the focus, Tab leads to
-    // the password, Enter signs in.
-    void typeSignIn(const QString& email, const QString& password) {
+    // the password, Enter signs in (pressed `enters` times in a row).
+    void typeSignIn(const QString& email, const QString& password, int enters = 1) {
         goToLoginPage(LoginState::signInEmail, QStringLiteral("signInEmailPage"));
         QTRY_VERIFY(fieldInput("signInEmailField") &&
                     fieldInput("signInEmailField")->hasActiveFocus());
@@ -202,7 +228,10 @@ class LoginScreensTest : public QObject {
         key(XK_Tab);
         QTRY_VERIFY(fieldInput("signInPasswordField")->hasActiveFocus());
         type(password);
-        key(XK_Return);
+        // Back to back, as an impatient finger does: the client reads them in one go.
+        for (int i = 0; i < enters; ++i)
+            key(XK_Return);
+        pointer.settle();
     }
 
 private slots:
@@ -478,12 +507,27 @@ private slots:
         QTRY_COMPARE(loader().choice(), AppLoader::Choice::Login);
     }
 
-    // Typed in, signed in: the signed-in app replaces the login app in the signed-in size, and
-    // the keyring holds the session in its stored form.
+    // Typed in, signed in with a double Enter: one request in the devserver's log, the signed-in
+    // app replaces the login app in the signed-in size, and the keyring holds the session in its
+    // stored form. The answer is the devserver's own for this account, with markup in its
+    // session id (the account page must show it as text).
     void signInByTyping() {
         const QString email = newAccount(QStringLiteral("<b>Anna</b> & Co"));
+        const auto issued = server().call(
+            "POST", QStringLiteral("/auth/v1/sign_in_email"),
+            QByteArray::fromStdString(nlohmann::json{{"email", email.toStdString()},
+                                                     {"password", knownPassword.toStdString()}}
+                                          .dump()),
+            {{"Content-Type", "application/json"}});
+        QCOMPARE(issued.status, 200);
+        auto answer = nlohmann::ordered_json::parse(issued.body.toStdString());
+        answer["session_id"] = markupSessionId.toStdString();
+        server().clearRequests();
+        server().script(Fault{.path = QStringLiteral("/auth/v1/sign_in_email"),
+                              .status = 200,
+                              .body = QByteArray::fromStdString(answer.dump())});
         clearForms();
-        typeSignIn(email, knownPassword);
+        typeSignIn(email, knownPassword, 2);
         client->waitForHomePage();
         QVERIFY(!shown("loginApp"));
         QTRY_COMPARE(x11.size(window().winId()),
@@ -497,6 +541,8 @@ private slots:
                      .hasMatch(),
                  qPrintable(*stored));
         QCOMPARE(server().requestsTo("/auth/v1/sign_in_email").size(), 1);
+        QCOMPARE(AuthSession::decode(*stored).id, markupSessionId);
+        server().clearFaults();
     }
 
     // The account page shows the devserver's user and the stored session, as plain text.
@@ -509,22 +555,46 @@ private slots:
         QCOMPARE(trailingText("accountEmailTile"),
                  QStringLiteral("anna%1@senvo.test").arg(accountCount));
         const AuthSession session = AuthSession::decode(*storedSessionText());
+        QCOMPARE(session.id, markupSessionId);
         QCOMPARE(trailingText("accountSessionIdTile"), session.id);
         QString expiry = formatIsoDateTime(session.expiresAt, session.expiresAtExtraMicroseconds);
         QCOMPARE(trailingText("accountSessionExpiryTile"), expiry.replace('T', ' '));
-        // Markup in the name stays text.
-        QQuickItem* nameTile = shown("accountNameTile");
-        bool plain = false;
-        for (auto* label : nameTile->findChildren<QQuickItem*>())
-            if (label->property("text").toString() == "<b>Anna</b> & Co" &&
-                label->property("textFormat").isValid())
-                plain = label->property("textFormat").toInt() == Qt::PlainText;
-        QVERIFY(plain);
+        // Markup in the name and the session id stays text.
+        QVERIFY(showsAsPlainText("accountNameTile", "<b>Anna</b> & Co"));
+        QVERIFY(showsAsPlainText("accountSessionIdTile", markupSessionId));
         screenshotsInBothThemes("account");
 
         click(shown("accountRefreshButton"));
         QTRY_VERIFY(toastTitles().contains("Account data refreshed"));
         QVERIFY(server().requestsTo("/auth/v1/user").size() >= 2);
+    }
+
+    // A crash report of this signed-in client carries no password, not even where the failure's
+    // text quotes the typed password: the client's reporter, pointed at a loopback endpoint,
+    // reports an error that reached the uncaught-error handler.
+    void crashReportCarriesNoPassword() {
+        testing::ReportEndpoint endpoint;
+        QTemporaryDir markers;
+        CrashReportingOptions options;
+        options.dsn = endpoint.dsn();
+        options.releaseInfo = {QStringLiteral("senvo@0.0.0+0"), QStringLiteral("0"),
+                               QStringLiteral("test")};
+        options.markerFolder = markers.path();
+        RunningClient& running = client->client();
+        running.crashReporter = std::make_unique<CrashReporter>(*running.network, options);
+        startCrashReporting(*running.crashReporter);
+
+        larko::runDetached(failSoon(QStringLiteral("Sign-in form (%1, %2) left in a bad state")
+                                        .arg(QStringLiteral("anna%1@senvo.test").arg(accountCount),
+                                             knownPassword)),
+                           QStringLiteral("sign-in"));
+        QTRY_COMPARE(endpoint.received.size(), 1u);
+        const QByteArray report = endpoint.received.front().body;
+        QVERIFY2(report.contains("Sign-in form ("), report.constData()); // the report made here
+        QVERIFY(!report.contains(knownPassword.toUtf8()));
+        // Off again, as a build without a crash-report address runs.
+        running.crashReporter.reset();
+        verifyNoPasswordLogged();
     }
 
     // The feedback the devserver received: the category's value name, the rating and the text

@@ -684,6 +684,7 @@ private slots:
     // "Abmelden" returns to the login app and removes the session from the keyring; the next
     // start is signed out.
     void signOutForgetsTheSession() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError")));
         NavigationBloc& navigation = *loader().authenticatedCore()->navigation();
         navigation.changePage(NavigationPage::Account);
         QTRY_VERIFY(shown("signOutButton"));

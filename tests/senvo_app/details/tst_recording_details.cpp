@@ -423,6 +423,7 @@ private slots:
         QQuickItem* field = openSaveDialog();
         QVERIFY(field);
         QCOMPARE(field->property("text").toString(), name);
+        screenshot(QStringLiteral("details-save-dialog-") + themeName());
         click(dialogButton(QStringLiteral("Speichern")));
         QTRY_VERIFY(QFile::exists(target));
         QCOMPARE(contentOf(target), audio);
@@ -452,6 +453,8 @@ private slots:
                         .contains(QStringLiteral("befund-kopie.flac")));
             QCOMPARE(contentOf(existing), QByteArray("older"));
             QTest::qWait(400); // the modal slides in
+            if (replace)
+                screenshot(QStringLiteral("details-replace-confirmation-") + themeName());
             click(shown(replace ? QStringLiteral("confirmModalButton")
                                 : QStringLiteral("cancelModalButton")));
             QTRY_VERIFY(!shown(QStringLiteral("confirmModalButton")));

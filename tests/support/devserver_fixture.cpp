@@ -250,7 +250,7 @@ IssuedSession DevServerFixture::signUp(const QString& email, const QString& pass
 
 namespace {
 
-QByteArray makeAudio(double seconds, int format) {
+QByteArray makeAudio(const QList<ToneStretch>& stretches, int format) {
     QTemporaryFile file;
     if (!file.open())
         throw std::runtime_error("no temporary file");
@@ -261,9 +261,14 @@ QByteArray makeAudio(double seconds, int format) {
     SNDFILE* sf = sf_open(file.fileName().toLocal8Bit().constData(), SFM_WRITE, &info);
     if (!sf)
         throw std::runtime_error(sf_strerror(nullptr));
-    std::vector<short> samples(static_cast<size_t>(seconds * 16000));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<short>(8000 * std::sin(2 * M_PI * 440 * double(i) / 16000));
+    std::vector<short> samples;
+    for (const ToneStretch& stretch : stretches) {
+        const auto count = static_cast<size_t>(stretch.seconds * 16000);
+        for (size_t i = 0; i < count; ++i) {
+            const double t = double(samples.size()) / 16000;
+            samples.push_back(static_cast<short>(stretch.amplitude * std::sin(2 * M_PI * 440 * t)));
+        }
+    }
     sf_write_short(sf, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(sf);
     file.seek(0);
@@ -273,10 +278,13 @@ QByteArray makeAudio(double seconds, int format) {
 } // namespace
 
 QByteArray makeFlac(double seconds) {
-    return makeAudio(seconds, SF_FORMAT_FLAC);
+    return makeAudio({{seconds}}, SF_FORMAT_FLAC);
 }
 QByteArray makeWav(double seconds) {
-    return makeAudio(seconds, SF_FORMAT_WAV);
+    return makeAudio({{seconds}}, SF_FORMAT_WAV);
+}
+QByteArray makeFlac(const QList<ToneStretch>& stretches) {
+    return makeAudio(stretches, SF_FORMAT_FLAC);
 }
 
 } // namespace senvo::testing

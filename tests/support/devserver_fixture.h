@@ -141,6 +141,14 @@ private:
 QByteArray makeFlac(double seconds);
 QByteArray makeWav(double seconds);
 
+// A stretch of a tone and its loudness (peak sample value), for audio whose parts a listener
+// can tell apart.
+struct ToneStretch {
+    double seconds = 0;
+    int amplitude = 8000;
+};
+QByteArray makeFlac(const QList<ToneStretch>& stretches);
+
 } // namespace senvo::testing
 
 Q_DECLARE_METATYPE(senvo::testing::Fault)

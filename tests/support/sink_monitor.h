@@ -20,6 +20,10 @@ public:
     static constexpr int sampleRate = 16000;
     static constexpr int chunkMs = 10;
     static constexpr int chunkBytes = sampleRate / 1000 * chunkMs * 2;
+    // RMS of a 10 ms chunk: above `audible` is sound; above `loud` the loud part of a tone whose
+    // parts differ (a sine of peak 16000 has an RMS of 11300, one of peak 3000 of 2100).
+    static constexpr double audible = 500;
+    static constexpr double loud = 6000;
 
     // Starts recording; false when the monitor delivers nothing (a null sink without a
     // low-latency reader answers only after up to 2 s).
@@ -84,11 +88,13 @@ public:
         }
         read();
     }
-    // Milliseconds of sound since the last reset: chunks clearly above silence.
+    // What was heard since the last reset, 10 ms a character: '#' loud, '+' soft, '.' silence.
     QString envelope() const {
         QString e;
         for (double rms : rms_)
-            e += rms > 500 ? QLatin1Char('#') : QLatin1Char('.');
+            e += rms > loud      ? QLatin1Char('#')
+                 : rms > audible ? QLatin1Char('+')
+                                 : QLatin1Char('.');
         return e;
     }
     // The runs of sound in milliseconds, gaps under 100 ms (dropouts) bridged.
@@ -96,7 +102,7 @@ public:
         QList<int> runs;
         int run = 0, quiet = 0;
         for (double rms : rms_) {
-            if (rms > 500) {
+            if (rms > audible) {
                 run += chunkMs + (run > 0 ? quiet : 0);
                 quiet = 0;
             } else if (run > 0 && (quiet += chunkMs) >= 100) {
@@ -113,20 +119,24 @@ public:
     double soundFrequency() const {
         int loud = 0, crossings = 0;
         for (qsizetype i = 0; i < rms_.size(); ++i)
-            if (rms_[i] > 500) {
+            if (rms_[i] > audible) {
                 ++loud;
                 crossings += crossings_[i];
             }
         return loud ? crossings / 2.0 / (loud * chunkMs / 1000.0) : 0.0;
     }
-    int soundMs() const {
-        int loud = 0;
-        for (double rms : rms_)
-            loud += rms > 500 ? 1 : 0;
-        return loud * chunkMs;
-    }
+    // Milliseconds of sound since the last reset, and of loud sound.
+    int soundMs() const { return msAbove(audible); }
+    int loudMs() const { return msAbove(loud); }
 
 private:
+    int msAbove(double level) const {
+        int chunks = 0;
+        for (double rms : rms_)
+            chunks += rms > level ? 1 : 0;
+        return chunks * chunkMs;
+    }
+
     QProcess parec_;
     QByteArray pending_;
     QList<double> rms_;

@@ -4,6 +4,7 @@
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -42,8 +43,9 @@ void RecordingAudioPlayer::buildPlayer() {
             emit timesChanged();
     });
     connect(player_.get(), &QMediaPlayer::positionChanged, this, [this](qint64 position) {
-        // After the end, and while the file loads again, the player stands where it was put.
-        if (atEnd_ || reloading_)
+        // After the end, while the file loads again and until a seek is made, the player stands
+        // where it was put.
+        if (atEnd_ || reloading_ || pendingSeek_)
             return;
         position_ = position;
         if (ready_)
@@ -61,10 +63,13 @@ void RecordingAudioPlayer::onStatus() {
     switch (player_->mediaStatus()) {
     case QMediaPlayer::LoadedMedia:
         if (std::exchange(reloading_, false)) {
-            if (const auto seek = std::exchange(pendingSeek_, std::nullopt))
-                player_->setPosition(*seek);
-            if (std::exchange(pendingPlay_, false))
-                player_->play();
+            // Started from the event loop: a pipeline started from within its own loaded
+            // notification drops the seek.
+            if (pendingPlay_)
+                QTimer::singleShot(0, this, [this] {
+                    if (!reloading_ && std::exchange(pendingPlay_, false))
+                        startPlaying();
+                });
         } else if (!std::exchange(ready_, true)) {
             const qint64 duration = player_->duration();
             duration_ = duration > 0 ? std::optional<qint64>(duration) : std::nullopt;
@@ -83,8 +88,7 @@ void RecordingAudioPlayer::onStatus() {
         }
         break;
     case QMediaPlayer::EndOfMedia:
-        // Qt 6.4's GStreamer pipeline often plays nothing when it is resumed, sought or
-        // stopped after the end of its stream: the next play or seek starts a fresh one.
+        // The next play starts a fresh pipeline (see reload).
         atEnd_ = true;
         position_ = 0;
         setPlaying(false);
@@ -101,9 +105,12 @@ void RecordingAudioPlayer::setPlaying(bool playing) {
         emit playingChanged();
 }
 
-void RecordingAudioPlayer::leaveEnd() {
-    if (!std::exchange(atEnd_, false))
-        return;
+// Qt 6.4's GStreamer pipeline often plays silence, or nothing at all, when it is sought, or
+// resumed after the end of its stream. A fresh pipeline that seeks as it starts to play does
+// not: every seek and a play after the end load the file again (a small local file loads in
+// milliseconds).
+void RecordingAudioPlayer::reload() {
+    atEnd_ = false;
     player_->disconnect(this);
     player_.release()->deleteLater();
     reloading_ = true;
@@ -113,11 +120,19 @@ void RecordingAudioPlayer::leaveEnd() {
 void RecordingAudioPlayer::play() {
     if (!ready_)
         return;
-    leaveEnd();
+    if (atEnd_)
+        reload();
     if (reloading_)
         pendingPlay_ = true;
     else
-        player_->play();
+        startPlaying();
+}
+
+void RecordingAudioPlayer::startPlaying() {
+    player_->play();
+    // After play: setPosition lets the change of state finish, then seeks a playing pipeline.
+    if (const auto seek = std::exchange(pendingSeek_, std::nullopt))
+        player_->setPosition(*seek);
 }
 
 void RecordingAudioPlayer::pause() {
@@ -129,11 +144,11 @@ void RecordingAudioPlayer::seekToFraction(double fraction) {
     if (!duration_ || !std::isfinite(fraction))
         return;
     const qint64 target = std::llround(std::clamp(fraction, 0.0, 1.0) * double(*duration_));
-    leaveEnd();
-    if (reloading_)
-        pendingSeek_ = target;
-    else
-        player_->setPosition(target);
+    // Playing on from the new position, where it played before; the button stays as it is.
+    const bool resume = playing_ || pendingPlay_;
+    reload();
+    pendingSeek_ = target;
+    pendingPlay_ = resume;
     position_ = target;
     emit timesChanged();
 }

@@ -66,16 +66,19 @@ private:
     void onStatus();
     void buildPlayer();
     void setPlaying(bool playing);
-    void leaveEnd();
+    void reload();
+    void startPlaying();
 
     std::unique_ptr<QAudioOutput> output_;
     std::unique_ptr<QMediaPlayer> player_;
     QUrl source_;
     bool ready_ = false;
-    // Played to the end; the next play or seek loads the file into a fresh player.
+    // Played to the end; the next play loads the file into a fresh player.
     bool atEnd_ = false;
+    // A fresh player is loading the file; it plays once loaded when `pendingPlay_`.
     bool reloading_ = false;
     bool pendingPlay_ = false;
+    // Where the next start of playing seeks to.
     std::optional<qint64> pendingSeek_;
     bool failed_ = false;
     bool playing_ = false;

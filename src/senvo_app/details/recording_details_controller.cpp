@@ -8,6 +8,7 @@
 #include "senvo_db/src/db/app/recordings_dao.h"
 #include "senvo_db/src/db/recording_file_store/recording_file_store.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
@@ -28,6 +29,16 @@ namespace {
     changes.updatedAt = QDateTime::currentDateTime();
     auto writing = database->recordingsDao().updateRecording(std::move(changes));
     co_await std::move(writing);
+}
+
+// The local file a save dialog chose. Qt 6.4's own (non-native) dialog hands a name typed into
+// its field over as a bare absolute path, without "file:".
+QString localPathOf(const QUrl& file) {
+    if (file.isLocalFile())
+        return file.toLocalFile();
+    if (file.scheme().isEmpty() && QDir::isAbsolutePath(file.path()))
+        return file.path();
+    return {};
 }
 
 } // namespace
@@ -135,7 +146,8 @@ QCoro::Task<> RecordingDetailsController::readCopy() {
 }
 
 bool RecordingDetailsController::fileExists(const QUrl& file) {
-    return file.isLocalFile() && QFileInfo::exists(file.toLocalFile());
+    const QString path = localPathOf(file);
+    return !path.isEmpty() && QFileInfo::exists(path);
 }
 
 QUrl RecordingDetailsController::copyFolder() {
@@ -143,7 +155,7 @@ QUrl RecordingDetailsController::copyFolder() {
 }
 
 QCoro::QmlTask RecordingDetailsController::writeCopy(const QUrl& file) {
-    return larko::toQmlTask(writeCopyTo(file.isLocalFile() ? file.toLocalFile() : QString()),
+    return larko::toQmlTask(writeCopyTo(localPathOf(file)),
                             QStringLiteral("Writing a copy of a recording"));
 }
 
@@ -170,7 +182,8 @@ void RecordingDetailsController::close() {
     if (player_) {
         player_->stop();
         const bool wasShown = player_->isReady();
-        player_.reset();
+        // Deleted once the view that shows it, dropped just before, is gone.
+        player_.release()->deleteLater();
         if (wasShown)
             emit audioPlayerChanged();
     }

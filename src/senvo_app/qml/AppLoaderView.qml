@@ -10,7 +10,25 @@ Item {
     required property AppLoader loader
     required property AppCore appCore
 
-    Component.onCompleted: loader.shown = true
+    // The roots the apps are made with. Each only ever changes to the next root: when the loader
+    // drops a root, the app made with it goes first and never reads "none" from it.
+    property LoginCore shownLoginCore: null
+    property AuthenticatedCore shownAuthenticatedCore: null
+    function followRoots(): void {
+        if (view.loader.loginCore)
+            view.shownLoginCore = view.loader.loginCore
+        if (view.loader.authenticatedCore)
+            view.shownAuthenticatedCore = view.loader.authenticatedCore
+    }
+    Connections {
+        target: view.loader
+        function onChoiceChanged(): void { view.followRoots() }
+    }
+
+    Component.onCompleted: {
+        view.followRoots()
+        loader.shown = true
+    }
     Component.onDestruction: loader.shown = false
 
     // A ComponentSlot rather than a Loader: Qt 6.4's Loader refuses components of bound files.
@@ -21,9 +39,12 @@ Item {
         sourceComponent: {
             switch (view.loader.choice) {
             case AppLoader.Login:
-                return loginApp
+                return view.loader.loginCore && view.shownLoginCore === view.loader.loginCore
+                        ? loginApp : null
             case AppLoader.Authenticated:
-                return authenticatedApp
+                return view.loader.authenticatedCore
+                        && view.shownAuthenticatedCore === view.loader.authenticatedCore
+                        ? authenticatedApp : null
             default:
                 return loadingApp
             }
@@ -39,14 +60,14 @@ Item {
     Component {
         id: loginApp
         LoginApp {
-            core: view.loader.loginCore
+            core: view.shownLoginCore
             appCore: view.appCore
         }
     }
     Component {
         id: authenticatedApp
         AuthenticatedApp {
-            core: view.loader.authenticatedCore
+            core: view.shownAuthenticatedCore
             appCore: view.appCore
         }
     }

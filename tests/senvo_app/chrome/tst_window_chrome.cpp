@@ -29,6 +29,7 @@
 #include <optional>
 
 // Xlib last: its macros break Qt headers included after it.
+#include "x11_pointer.h"
 #include "x11_test_display.h"
 #include "x11_window_observer.h"
 
@@ -54,27 +55,11 @@ class WindowChromeTest : public QObject {
     Window xid = 0;
     X11WindowObserver x11;
     X11TestDisplay input;
+    X11Pointer pointer{input};
 
     AppCore& appCore() { return *signedIn->client().appCore; }
     NavigationBloc& navigation() { return *signedIn->core().navigation(); }
     QQuickItem* shown(const QString& name) { return signedIn->shown(name); }
-
-    // A point of an item in the X server's coordinates, from where the server has the window.
-    QPoint onScreen(QQuickItem* item, QPointF local) {
-        return x11.position(xid) + item->mapToScene(local).toPoint();
-    }
-
-    // Lets the client read what the X server sent it.
-    static void settle() { QTest::qWait(60); }
-
-    void click(QPoint at) {
-        input.movePointer(at.x(), at.y());
-        settle();
-        input.leftButton(true);
-        settle();
-        input.leftButton(false);
-        settle();
-    }
 
     void changeSettings(const AppSettingsChanges& changes) { signedIn->changeSettings(changes); }
 
@@ -106,7 +91,7 @@ private slots:
     void cleanupTestCase() { signedIn.reset(); }
 
     void init() {
-        input.movePointer(0, 0);
+        pointer.park();
         x11.clearRequests();
     }
 
@@ -117,29 +102,29 @@ private slots:
         QQuickItem* trailing = shown("headerTrailing");
         QVERIFY(trailing);
         const QPoint before = x11.position(xid);
-        const QPoint start = onScreen(trailing, {4, trailing->height() / 2});
+        const QPoint start = pointer.onScreen(trailing, {4, trailing->height() / 2});
         QVERIFY(!shown("feedbackButton")
                      ->contains(shown("feedbackButton")
                                     ->mapFromScene(
                                         trailing->mapToScene(QPointF(4, trailing->height() / 2)))));
 
-        input.movePointer(start.x(), start.y());
-        settle();
-        input.leftButton(true);
-        settle();
-        input.movePointer(start.x() + 20, start.y()); // past the drag distance: the move starts
-        settle();
-        input.movePointer(start.x() + 60, start.y() + 30);
-        settle();
-        input.movePointer(start.x() + 100, start.y() + 70);
-        settle();
-        input.leftButton(false);
-        settle();
+        pointer.moveTo(start);
+        pointer.settle();
+        pointer.press();
+        pointer.settle();
+        pointer.moveTo({start.x() + 20, start.y()}); // past the drag distance: the move starts
+        pointer.settle();
+        pointer.moveTo({start.x() + 60, start.y() + 30});
+        pointer.settle();
+        pointer.moveTo({start.x() + 100, start.y() + 70});
+        pointer.settle();
+        pointer.release();
+        pointer.settle();
         QTRY_COMPARE(x11.position(xid), before + QPoint(80, 70));
 
         // After the release the pointer moves alone.
-        input.movePointer(start.x() + 150, start.y() + 150);
-        settle();
+        pointer.moveTo({start.x() + 150, start.y() + 150});
+        pointer.settle();
         QCOMPARE(x11.position(xid), before + QPoint(80, 70));
         QCOMPARE(navigation().page(), NavigationPage::Home);
     }
@@ -158,20 +143,20 @@ private slots:
         const QPoint before = x11.position(xid);
         QQuickItem* feedback = shown("feedbackButton");
         QVERIFY(feedback);
-        const QPoint start = onScreen(feedback, {6, 16});
-        input.movePointer(start.x(), start.y());
-        settle();
-        input.leftButton(true);
-        settle();
-        input.movePointer(start.x() + 20, start.y() + 4);
-        settle();
-        input.leftButton(false);
+        const QPoint start = pointer.onScreen(feedback, {6, 16});
+        pointer.moveTo(start);
+        pointer.settle();
+        pointer.press();
+        pointer.settle();
+        pointer.moveTo({start.x() + 20, start.y() + 4});
+        pointer.settle();
+        pointer.release();
         QTRY_COMPARE(navigation().page(), NavigationPage::Feedback);
         QCOMPARE(x11.position(xid), before);
 
         QTRY_VERIFY(shown("feedbackPage"));
         layOut();
-        click(onScreen(shown("feedbackButton"), {16, 16}));
+        pointer.click(pointer.onScreen(shown("feedbackButton"), {16, 16}));
         QTRY_COMPARE(navigation().page(), from);
         QCOMPARE(x11.position(xid), before);
     }
@@ -183,11 +168,11 @@ private slots:
         // The user's name from the backend, not the stand-in.
         QTRY_VERIFY(shown("accountName")->property("text").toString() != QStringLiteral("???"));
         QVERIFY(!shown("accountName")->property("text").toString().isEmpty());
-        click(onScreen(account, {account->width() / 2, 16}));
+        pointer.click(pointer.onScreen(account, {account->width() / 2, 16}));
         QTRY_COMPARE(navigation().page(), NavigationPage::Account);
         QTRY_VERIFY(shown("accountPage"));
         layOut();
-        click(onScreen(shown("accountButton"), {10, 16}));
+        pointer.click(pointer.onScreen(shown("accountButton"), {10, 16}));
         QTRY_COMPARE(navigation().page(), NavigationPage::History);
     }
 
@@ -211,7 +196,7 @@ private slots:
         }
         for (int i = 0; i < 10 && !settingsButton->hasActiveFocus(); ++i) {
             input.tap(XK_Tab);
-            settle();
+            pointer.settle();
         }
         QVERIFY(settingsButton->hasActiveFocus());
         input.tap(XK_space);
@@ -222,7 +207,7 @@ private slots:
         // Past the settings page's tiles, round to the logo.
         for (int i = 0; i < 40 && !logo->hasActiveFocus(); ++i) {
             input.tap(XK_Tab);
-            settle();
+            pointer.settle();
         }
         QVERIFY(logo->hasActiveFocus());
         input.tap(XK_Return);
@@ -235,12 +220,12 @@ private slots:
         goTo(NavigationPage::Settings);
         QQuickItem* logo = shown("logoButton");
         QVERIFY(logo);
-        input.movePointer(onScreen(logo, {10, 16}).x(), onScreen(logo, {10, 16}).y());
+        pointer.moveTo(pointer.onScreen(logo, {10, 16}));
         auto* logoTooltip = logo->findChild<QObject*>("headerTooltip");
         QVERIFY(logoTooltip);
         QTRY_VERIFY(logoTooltip->property("visible").toBool());
         QCOMPARE(logoTooltip->property("text").toString(), QStringLiteral("Zur Startseite"));
-        input.movePointer(0, 0);
+        pointer.park();
 
         QQmlComponent component(&signedIn->engine());
         component.setData("import QtQuick\nimport Senvo.App\n"
@@ -256,15 +241,15 @@ private slots:
             testing::shownItems(bareHeader, QStringLiteral("logoButton")).value(0);
         QVERIFY(bareLogo);
         QVERIFY(!bareLogo->property("activeFocusOnTab").toBool());
-        const QPoint onLogo = onScreen(bareLogo, {10, 16});
-        input.movePointer(onLogo.x(), onLogo.y());
+        const QPoint onLogo = pointer.onScreen(bareLogo, {10, 16});
+        pointer.moveTo(onLogo);
         QTest::qWait(600); // well past the tooltip delay
         auto* tooltip = bareLogo->findChild<QObject*>("headerTooltip");
         QVERIFY(tooltip);
         QVERIFY(!tooltip->property("visible").toBool());
         QCOMPARE(tooltip->property("text").toString(), QString());
         const QPoint before = x11.position(xid);
-        click(onLogo);
+        pointer.click(onLogo);
         QCOMPARE(navigation().page(), NavigationPage::Settings);
         QCOMPARE(x11.position(xid), before);
     }
@@ -326,11 +311,11 @@ private slots:
     void minimiseAndCloseActOnTheWindow() {
         goTo(NavigationPage::Home);
         const QPoint before = x11.position(xid);
-        click(onScreen(shown("minimizeButton"), {16, 16}));
+        pointer.click(pointer.onScreen(shown("minimizeButton"), {16, 16}));
         QTRY_VERIFY(x11.iconifyRequested(xid));
         QCOMPARE(x11.position(xid), before);
         // Without a window manager nothing iconifies it, so the close button is still there.
-        click(onScreen(shown("closeButton"), {16, 16}));
+        pointer.click(pointer.onScreen(shown("closeButton"), {16, 16}));
         QTRY_VERIFY(!x11.exists(xid));
         QVERIFY(!larko::LogHistory::shared().lines().contains("No active window found."));
     }

@@ -1,5 +1,6 @@
 #include "senvo_app/crash_reporting/crash_reporting.h"
 #include "senvo_app/crash_reporting/report_scrubber.h"
+#include "support/report_endpoint.h"
 
 #include "larko_utils/async/detached.h"
 #include "larko_utils/log/log.h"
@@ -8,8 +9,6 @@
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
-#include <QHttpServer>
-#include <QHttpServerResponder>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,33 +24,7 @@ using json = nlohmann::json;
 
 namespace {
 
-// The error-report endpoint on the loopback interface; records every envelope it gets. With
-// `hold` it takes a report and never answers.
-struct ReportEndpoint {
-    struct Received {
-        QByteArray auth;
-        QByteArray contentType;
-        QByteArray body;
-    };
-    QHttpServer server;
-    quint16 port = 0;
-    std::vector<Received> received;
-    int status = 200;
-    bool hold = false;
-
-    ReportEndpoint() {
-        server.route("/api/42/envelope/",
-                     [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                         received.push_back({request.value("X-Sentry-Auth"),
-                                             request.value("Content-Type"), request.body()});
-                         if (!hold)
-                             responder.write(QByteArray("{}"), "application/json",
-                                             static_cast<QHttpServerResponder::StatusCode>(status));
-                     });
-        port = server.listen(QHostAddress::LocalHost, 0);
-    }
-    QString dsn() const { return QStringLiteral("http://publickey1@127.0.0.1:%1/42").arg(port); }
-};
+using senvo::testing::ReportEndpoint;
 
 struct Envelope {
     json header;

@@ -15,6 +15,7 @@
 #include "senvo_db/src/db/app/app_database.h"
 #include "senvo_db/src/db/app/recordings_dao.h"
 #include "senvo_db/src/db/recording_file_store/recording_file_store.h"
+#include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,8 +24,13 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+
+// Xlib last: its macros break Qt headers included after it.
+#include "x11_pointer.h"
+#include "x11_test_display.h"
 
 using namespace senvo;
 using namespace std::chrono_literals;
@@ -40,6 +46,8 @@ class RecordingDetailsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<testing::SignedInClient> client;
+    X11TestDisplay input;
+    X11Pointer pointer{input};
 
     AuthenticatedCore& core() { return client->core(); }
     RecordingsDao& dao() { return core().storage.database->recordingsDao(); }
@@ -94,8 +102,39 @@ class RecordingDetailsTest : public QObject {
     void click(QQuickItem* item) {
         QVERIFY(item);
         client->layOut();
-        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&client->window(), Qt::LeftButton, {}, at.toPoint());
+        pointer.clickCentre(item);
+    }
+    // What a window manager does when the user clicks the window (this X server has none).
+    void focusWindow() {
+        XSetInputFocus(input.get(), client->window().winId(), RevertToParent, CurrentTime);
+        XSync(input.get(), False);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), &client->window());
+    }
+    // "Kopie speichern", then the save dialog's name field once the dialog stands still.
+    QQuickItem* openSaveDialog() {
+        click(shown(QStringLiteral("saveCopyButton")));
+        QQuickItem* field = nullptr;
+        if (!QTest::qWaitFor([&] { return (field = shown(QStringLiteral("fileNameTextField"))); },
+                             5000))
+            return nullptr;
+        QTest::qWait(400);
+        return field;
+    }
+    // A shown button of the save dialog by its text (the dialog names none of its buttons).
+    QQuickItem* dialogButton(const QString& text, QQuickItem* from = nullptr) {
+        QQuickItem* item = from ? from : client->window().contentItem();
+        if (!item->isVisible())
+            return nullptr;
+        if (item->inherits("QQuickAbstractButton") && item->property("text").toString() == text)
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = dialogButton(text, child))
+                return found;
+        return nullptr;
+    }
+    static QByteArray contentOf(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     void screenshot(const QString& name) {
         QDir().mkpath(QStringLiteral(SENVO_ARTIFACTS_DIR));
@@ -111,9 +150,13 @@ class RecordingDetailsTest : public QObject {
 
 private slots:
     void initTestCase() {
+        QVERIFY(input.get());
         client = std::make_unique<testing::SignedInClient>();
         client->start({.themeMode = AppThemeMode::light});
     }
+    // Opening, leaving and switching pages leaves no binding that reads a controller or player
+    // that is gone.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError"))); }
     void cleanup() {
         if (controller())
             leave();
@@ -131,9 +174,9 @@ private slots:
         QCOMPARE(controller()->initialText(), QStringLiteral("Befund"));
         auto* field = shown(QStringLiteral("transcriptField"));
         QVERIFY(field);
-        auto* input = field->property("input").value<QQuickItem*>();
-        QVERIFY(input);
-        input->forceActiveFocus();
+        auto* textInput = field->property("input").value<QQuickItem*>();
+        QVERIFY(textInput);
+        textInput->forceActiveFocus();
         QTest::keyClick(&client->window(), Qt::Key_End, Qt::ControlModifier);
 
         QList<std::optional<QString>> edits;
@@ -316,10 +359,51 @@ private slots:
         QTRY_VERIFY(first.isNull());
         QCOMPARE(stored(a).editedText, std::optional<QString>(QStringLiteral("noch offen")));
         QCOMPARE(stored(b).editedText, std::nullopt);
+
+        // Played to its end: the slider back at the start and the play button again.
+        QTRY_VERIFY(shown(QStringLiteral("playButton")));
+        click(shown(QStringLiteral("playButton")));
+        QTRY_VERIFY(shown(QStringLiteral("pauseButton")));
+        QTRY_VERIFY(shown(QStringLiteral("playerSlider"))->property("value").toDouble() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("playButton")), 5000);
+        QCOMPARE(shown(QStringLiteral("playerSlider"))->property("value").toDouble(), 0.0);
+        QCOMPARE(shown(QStringLiteral("playerTime"))->property("text").toString(),
+                 QStringLiteral("0:00:00 / 0:00:01"));
     }
 
-    // The copy is offered under its name in the documents folder and written byte for byte;
-    // an existing file is replaced only after the confirmation.
+    // In a wide window the page's content is 800 wide and centred.
+    void contentIsAtMost800WideAndCentred() {
+        const Recording r = insert(QStringLiteral("Breites Fenster"), testing::makeFlac(1.0),
+                                   QStringLiteral("Ein Befund, der im breiten Fenster nicht über "
+                                                  "die ganze Breite läuft."));
+        for (const auto theme : {AppThemeMode::light, AppThemeMode::dark}) {
+            client->changeSettings({.themeMode = theme});
+            open(r);
+            if (QTest::currentTestFailed())
+                return;
+            // As wide as the screen leaves room for right of the window.
+            client->client().appCore->platform.window.resize(1000, 700);
+            QTRY_VERIFY(client->window().width() > 850);
+            QQuickItem* page = shown(QStringLiteral("recordingDetails"));
+            QQuickItem* column = shown(QStringLiteral("recordingDetailsColumn"));
+            QVERIFY(page && column);
+            QTRY_COMPARE(column->width(), 800.0);
+            const QRectF placed = column->mapRectToItem(page, column->boundingRect());
+            QVERIFY2(std::abs(placed.left() - (page->width() - placed.right())) <= 1,
+                     qPrintable(QStringLiteral("%1 .. %2 of %3")
+                                    .arg(placed.left())
+                                    .arg(placed.right())
+                                    .arg(page->width())));
+            QTRY_VERIFY(shown(QStringLiteral("playButton")));
+            screenshot(QStringLiteral("details-wide-") + themeName());
+            leave();
+        }
+        client->changeSettings({.themeMode = AppThemeMode::light});
+    }
+
+    // The copy is offered under its name in the documents folder: Enter in the save dialog
+    // writes it byte for byte. A typed name of a file that exists asks first: cancelling keeps
+    // the file, "Ersetzen" replaces it.
     void savesACopy() {
         const QByteArray audio = testing::makeFlac(0.7);
         const Recording r = insert(QStringLiteral("Kopie"), audio, std::nullopt,
@@ -327,44 +411,58 @@ private slots:
         const QString name =
             QStringLiteral("senvo-recording-2025-03-07-") + r.id.value + QStringLiteral(".flac");
         QCOMPARE(RecordingDetailsController::suggestedFileName(r), name);
-        const QString target =
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/" + name;
-        QDir().mkpath(QFileInfo(target).absolutePath());
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QDir().mkpath(folder);
+        const QString target = folder + "/" + name;
         QFile::remove(target);
         open(r);
         if (QTest::currentTestFailed())
             return;
+        focusWindow();
 
-        auto saveThroughDialog = [&] {
-            click(shown(QStringLiteral("saveCopyButton")));
-            QQuickItem* field = nullptr;
-            QTRY_VERIFY((field = shown(QStringLiteral("fileNameTextField"))));
-            QCOMPARE(field->property("text").toString(), name);
-            // The dialog's own accept, as its "Save" button does.
-            auto* dialog = shown(QStringLiteral("recordingDetails"))
-                               ->findChild<QObject*>(QStringLiteral("saveCopyDialog"));
-            QVERIFY(dialog);
-            QMetaObject::invokeMethod(dialog, "accept");
-        };
-        saveThroughDialog();
+        QQuickItem* field = openSaveDialog();
+        QVERIFY(field);
+        QCOMPARE(field->property("text").toString(), name);
+        screenshot(QStringLiteral("details-save-dialog-") + themeName());
+        click(dialogButton(QStringLiteral("Speichern")));
         QTRY_VERIFY(QFile::exists(target));
-        QFile written(target);
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), audio);
-        written.close();
+        QCOMPARE(contentOf(target), audio);
+        QTRY_VERIFY(!shown(QStringLiteral("fileNameTextField")));
 
-        QVERIFY(written.open(QIODevice::WriteOnly));
-        written.write("older");
-        written.close();
-        saveThroughDialog();
-        QTRY_VERIFY(shown(QStringLiteral("confirmModalButton")));
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), QByteArray("older"));
-        written.close();
-        click(shown(QStringLiteral("confirmModalButton")));
-        QTRY_COMPARE(QFileInfo(target).size(), audio.size());
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), audio);
+        const QString existing = folder + QStringLiteral("/befund-kopie.flac");
+        for (const bool replace : {false, true}) {
+            QFile older(existing);
+            QVERIFY(older.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            older.write("older");
+            older.close();
+
+            field = openSaveDialog();
+            QVERIFY(field);
+            click(field);
+            QTRY_VERIFY(field->hasActiveFocus());
+            input.key(XK_Control_L, true);
+            input.tap(XK_a);
+            input.key(XK_Control_L, false);
+            QVERIFY(input.type(QStringLiteral("befund-kopie.flac")));
+            QTRY_COMPARE(field->property("text").toString(), QStringLiteral("befund-kopie.flac"));
+            click(dialogButton(QStringLiteral("Speichern")));
+            QTRY_VERIFY(shown(QStringLiteral("confirmModalButton")));
+            QVERIFY(shown(QStringLiteral("infoModalMessage"))
+                        ->property("text")
+                        .toString()
+                        .contains(QStringLiteral("befund-kopie.flac")));
+            QCOMPARE(contentOf(existing), QByteArray("older"));
+            QTest::qWait(400); // the modal slides in
+            if (replace)
+                screenshot(QStringLiteral("details-replace-confirmation-") + themeName());
+            click(shown(replace ? QStringLiteral("confirmModalButton")
+                                : QStringLiteral("cancelModalButton")));
+            QTRY_VERIFY(!shown(QStringLiteral("confirmModalButton")));
+            if (replace)
+                QTRY_COMPARE(contentOf(existing), audio);
+            else
+                QCOMPARE(contentOf(existing), QByteArray("older"));
+        }
     }
 };
 

@@ -137,6 +137,7 @@ private slots:
         fresh->seekToFraction(0.5);
         QCOMPARE(fresh->positionOrZero(), 1000);
         QCOMPARE(fresh->timeText(), QStringLiteral("0:00:01 / 0:00:02"));
+        QCOMPARE(fresh->progress(), 0.5);
 
         monitor.reset();
         player->play();
@@ -149,6 +150,51 @@ private slots:
         QVERIFY2(runs.size() == 1 && runs[0] < 1000, qPrintable(monitor.envelope()));
         QVERIFY2(monitor.envelope().endsWith(QString(50, QLatin1Char('.'))),
                  qPrintable(monitor.envelope()));
+    }
+
+    // A seek to the middle of a tone, loud in its first second and soft in its second, plays the
+    // soft second only, whenever it is made; the end sets the slider and the button back.
+    void seekToTheMiddlePlaysTheSecondHalf_data() {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("before the first play") << QStringLiteral("fresh");
+        QTest::newRow("while paused") << QStringLiteral("paused");
+        QTest::newRow("after the end") << QStringLiteral("ended");
+        QTest::newRow("while playing") << QStringLiteral("playing");
+    }
+    void seekToTheMiddlePlaysTheSecondHalf() {
+        QFETCH(QString, when);
+        auto player = loaded(writeFile(QStringLiteral("halves-%1.flac").arg(when),
+                                       testing::makeFlac({{1.0, 16000}, {1.0, 3000}})));
+        QVERIFY(player);
+        QSignalSpy completed(player.get(), &RecordingAudioPlayer::completed);
+        if (when == QLatin1String("paused") || when == QLatin1String("playing")) {
+            player->play();
+            QTRY_VERIFY(player->playing());
+            monitor.listen(300);
+        }
+        if (when == QLatin1String("paused")) {
+            player->pause();
+            QTRY_VERIFY(!player->playing());
+            monitor.listen(300);
+        }
+        if (when == QLatin1String("ended")) {
+            player->play();
+            QVERIFY(completed.wait(5000));
+            monitor.listen(afterEnd);
+            completed.clear();
+        }
+
+        monitor.reset();
+        player->seekToFraction(0.5);
+        QCOMPARE(player->progress(), 0.5);
+        player->play();
+        QVERIFY(completed.wait(5000));
+        monitor.listen(afterEnd);
+        QVERIFY2(std::abs(monitor.soundMs() - 1000) <= 150, qPrintable(monitor.envelope()));
+        QVERIFY2(monitor.loudMs() <= 30, qPrintable(monitor.envelope()));
+        QVERIFY(!player->playing());
+        QCOMPARE(player->positionOrZero(), 0);
+        QCOMPARE(player->progress(), 0.0);
     }
 
     // A seek lands on the whole millisecond.

@@ -39,8 +39,8 @@
 
 // Xlib last: its macros break Qt headers included after it.
 #include "clipboard_reader.h"
+#include "x11_pointer.h"
 #include "x11_test_display.h"
-#include "x11_window_observer.h"
 
 using namespace senvo;
 using senvo::testing::runTask;
@@ -77,9 +77,8 @@ class InformationPagesTest : public QObject {
 
     std::unique_ptr<testing::SignedInClient> signedIn;
     QQuickWindow* window = nullptr;
-    Window xid = 0;
-    X11WindowObserver x11;
     X11TestDisplay input;
+    X11Pointer pointer{input};
     OpenedUrls opened;
 
     AppCore& appCore() { return *signedIn->client().appCore; }
@@ -88,18 +87,6 @@ class InformationPagesTest : public QObject {
         return testing::shownItems(root, name).value(0);
     }
 
-    QPoint onScreen(QQuickItem* item, QPointF local) {
-        return x11.position(xid) + item->mapToScene(local).toPoint();
-    }
-    static void settle() { QTest::qWait(60); }
-    void click(QPoint at) {
-        input.movePointer(at.x(), at.y());
-        settle();
-        input.leftButton(true);
-        settle();
-        input.leftButton(false);
-        settle();
-    }
     // Lower-case letters and '-' through the X server, as a person types them.
     void typeText(const QString& text) {
         for (const QChar c : text) {
@@ -111,7 +98,7 @@ class InformationPagesTest : public QObject {
     void clickCentre(QQuickItem* item) {
         QVERIFY(item);
         signedIn->layOut();
-        click(onScreen(item, {item->width() / 2, item->height() / 2}));
+        pointer.clickCentre(item);
     }
 
     // Runs a QML expression where the home page was written: Senvo.App and the kit are in scope.
@@ -193,7 +180,6 @@ class InformationPagesTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(x11.get());
         QVERIFY(input.get());
         for (const auto& scheme : recordedSchemes)
             QDesktopServices::setUrlHandler(scheme, &opened, "open");
@@ -201,7 +187,6 @@ private slots:
         signedIn->start();
         window = &signedIn->window();
         QCOMPARE(window->devicePixelRatio(), 1.0);
-        xid = window->winId();
         QTRY_VERIFY(shown("homePage"));
         // Room for the documents: the signed-in window is as small as its home page.
         appCore().platform.window.resize(500, 700);
@@ -215,7 +200,7 @@ private slots:
     }
 
     void init() {
-        input.movePointer(0, 0);
+        pointer.park();
         opened.urls.clear();
     }
 
@@ -366,7 +351,7 @@ private slots:
               QStringLiteral("other.md"), QStringLiteral("https://example.org/page"),
               QStringLiteral("mailto:info@example.org")}) {
             QVERIFY2(links.contains(link), qPrintable(link));
-            click(onScreen(text, links.value(link)));
+            pointer.click(pointer.onScreen(text, links.value(link)));
         }
         QTRY_COMPARE(opened.urls.size(), 2);
         QTest::qWait(200);

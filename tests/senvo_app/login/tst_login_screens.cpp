@@ -6,15 +6,18 @@
 #include "core/app_core.h"
 #include "core/authenticated_core.h"
 #include "core/login_core.h"
+#include "crash_reporting/crash_reporting.h"
 #include "signed_in_client.h"
 #include "startup.h"
 
 #include "support/devserver_fixture.h"
+#include "support/report_endpoint.h"
 #include "support/toasts.h"
 #include "support/wait_for.h"
 #include "support/window_size.h"
 
 #include "larko_components/toast/toast_center.h"
+#include "larko_utils/async/detached.h"
 #include "larko_utils/log/log.h"
 #include "larko_utils/store/key_value_store.h"
 #include "login/email_form_bloc.h"
@@ -28,21 +31,23 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
 
 // Xlib last: its macros break Qt headers included after it.
+#include "x11_pointer.h"
 #include "x11_test_display.h"
 #include "x11_window_observer.h"
-
-#include <X11/XKBlib.h>
 
 using namespace senvo;
 using senvo::testing::DevServerFixture;
@@ -57,7 +62,16 @@ namespace {
 const QString knownPassword = QStringLiteral("Geheim-Passwort-4711");
 const QString wrongPassword = QStringLiteral("Falsches-Passwort-0815");
 
+// A session id as a hostile backend might send it.
+const QString markupSessionId = QStringLiteral("<b>sitzung</b>&amp;<img src=x>");
+
 const QString invalidCredentials = QStringLiteral("Deine E-Mail oder dein Passwort ist ungültig.");
+
+// A flow that fails after it started, as a detached task does.
+[[nodiscard]] QCoro::Task<> failSoon(QString message) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    throw std::runtime_error(message.toStdString());
+}
 
 } // namespace
 
@@ -67,6 +81,7 @@ class LoginScreensTest : public QObject {
     std::unique_ptr<testing::SignedInClient> client;
     X11WindowObserver x11;
     X11TestDisplay input;
+    X11Pointer pointer{input};
     int accountCount = 0;
 
     QQuickWindow& window() { return client->window(); }
@@ -91,40 +106,20 @@ class LoginScreensTest : public QObject {
         QTRY_COMPARE(QGuiApplication::focusWindow(), &window());
     }
 
-    static void settle() { QTest::qWait(60); }
-
     void click(QQuickItem* item) {
         QVERIFY(item);
         client->layOut();
-        const QPoint at =
-            x11.position(window().winId()) +
-            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        input.movePointer(at.x(), at.y());
-        settle();
-        input.leftButton(true);
-        settle();
-        input.leftButton(false);
-        settle();
-        input.movePointer(0, 0);
+        pointer.clickCentre(item);
+        pointer.park();
     }
 
-    void key(KeySym keysym, bool shift = false) {
-        if (shift)
-            input.key(XK_Shift_L, true);
-        input.tap(keysym);
-        if (shift)
-            input.key(XK_Shift_L, false);
-    }
+    void key(KeySym keysym) { input.tap(keysym); }
 
     // Types printable ASCII as a keyboard would, shifting where the keymap needs it.
     void type(const QString& text) {
-        for (const QChar c : text) {
-            const KeySym keysym = c.unicode();
-            const KeyCode code = XKeysymToKeycode(input.get(), keysym);
-            QVERIFY2(code != 0, qPrintable(QStringLiteral("no key for ") + c));
-            key(keysym, XkbKeycodeToKeysym(input.get(), code, 0, 0) != keysym);
-        }
-        settle();
+        // The text itself stays out of the message: it may be a password.
+        QVERIFY2(input.type(text), "a character has no key");
+        pointer.settle();
     }
 
     // The text input inside a kit text field of that object name.
@@ -136,6 +131,17 @@ class LoginScreensTest : public QObject {
     QString alertText() {
         QQuickItem* alert = shown(QStringLiteral("loginErrorAlert"));
         return alert ? alert->property("subtitle").toString() : QString();
+    }
+    // Whether a label of the tile shows exactly that text, as plain text.
+    bool showsAsPlainText(const QString& tileName, const QString& text) {
+        QQuickItem* tile = shown(tileName);
+        if (!tile)
+            return false;
+        for (auto* label : tile->findChildren<QQuickItem*>())
+            if (label->property("text").toString() == text &&
+                label->property("textFormat").isValid())
+                return label->property("textFormat").toInt() == Qt::PlainText;
+        return false;
     }
     QString trailingText(const QString& tileName) {
         QQuickItem* tile = shown(tileName);
@@ -213,8 +219,8 @@ class LoginScreensTest : public QObject {
     }
 
     // Signs in through the page as a user does: the e-mail field has the focus, Tab leads to
-    // the password, Enter signs in.
-    void typeSignIn(const QString& email, const QString& password) {
+    // the password, Enter signs in (pressed `enters` times in a row).
+    void typeSignIn(const QString& email, const QString& password, int enters = 1) {
         goToLoginPage(LoginState::signInEmail, QStringLiteral("signInEmailPage"));
         QTRY_VERIFY(fieldInput("signInEmailField") &&
                     fieldInput("signInEmailField")->hasActiveFocus());
@@ -222,7 +228,10 @@ class LoginScreensTest : public QObject {
         key(XK_Tab);
         QTRY_VERIFY(fieldInput("signInPasswordField")->hasActiveFocus());
         type(password);
-        key(XK_Return);
+        // Back to back, as an impatient finger does: the client reads them in one go.
+        for (int i = 0; i < enters; ++i)
+            key(XK_Return);
+        pointer.settle();
     }
 
 private slots:
@@ -318,7 +327,7 @@ private slots:
             if (visited.last() == "Passwort")
                 QVERIFY(accessible->state().passwordEdit);
             key(XK_Tab);
-            settle();
+            pointer.settle();
         }
         QCOMPARE(visited, names);
     }
@@ -498,12 +507,27 @@ private slots:
         QTRY_COMPARE(loader().choice(), AppLoader::Choice::Login);
     }
 
-    // Typed in, signed in: the signed-in app replaces the login app in the signed-in size, and
-    // the keyring holds the session in its stored form.
+    // Typed in, signed in with a double Enter: one request in the devserver's log, the signed-in
+    // app replaces the login app in the signed-in size, and the keyring holds the session in its
+    // stored form. The answer is the devserver's own for this account, with markup in its
+    // session id (the account page must show it as text).
     void signInByTyping() {
         const QString email = newAccount(QStringLiteral("<b>Anna</b> & Co"));
+        const auto issued = server().call(
+            "POST", QStringLiteral("/auth/v1/sign_in_email"),
+            QByteArray::fromStdString(nlohmann::json{{"email", email.toStdString()},
+                                                     {"password", knownPassword.toStdString()}}
+                                          .dump()),
+            {{"Content-Type", "application/json"}});
+        QCOMPARE(issued.status, 200);
+        auto answer = nlohmann::ordered_json::parse(issued.body.toStdString());
+        answer["session_id"] = markupSessionId.toStdString();
+        server().clearRequests();
+        server().script(Fault{.path = QStringLiteral("/auth/v1/sign_in_email"),
+                              .status = 200,
+                              .body = QByteArray::fromStdString(answer.dump())});
         clearForms();
-        typeSignIn(email, knownPassword);
+        typeSignIn(email, knownPassword, 2);
         client->waitForHomePage();
         QVERIFY(!shown("loginApp"));
         QTRY_COMPARE(x11.size(window().winId()),
@@ -517,6 +541,8 @@ private slots:
                      .hasMatch(),
                  qPrintable(*stored));
         QCOMPARE(server().requestsTo("/auth/v1/sign_in_email").size(), 1);
+        QCOMPARE(AuthSession::decode(*stored).id, markupSessionId);
+        server().clearFaults();
     }
 
     // The account page shows the devserver's user and the stored session, as plain text.
@@ -529,22 +555,46 @@ private slots:
         QCOMPARE(trailingText("accountEmailTile"),
                  QStringLiteral("anna%1@senvo.test").arg(accountCount));
         const AuthSession session = AuthSession::decode(*storedSessionText());
+        QCOMPARE(session.id, markupSessionId);
         QCOMPARE(trailingText("accountSessionIdTile"), session.id);
         QString expiry = formatIsoDateTime(session.expiresAt, session.expiresAtExtraMicroseconds);
         QCOMPARE(trailingText("accountSessionExpiryTile"), expiry.replace('T', ' '));
-        // Markup in the name stays text.
-        QQuickItem* nameTile = shown("accountNameTile");
-        bool plain = false;
-        for (auto* label : nameTile->findChildren<QQuickItem*>())
-            if (label->property("text").toString() == "<b>Anna</b> & Co" &&
-                label->property("textFormat").isValid())
-                plain = label->property("textFormat").toInt() == Qt::PlainText;
-        QVERIFY(plain);
+        // Markup in the name and the session id stays text.
+        QVERIFY(showsAsPlainText("accountNameTile", "<b>Anna</b> & Co"));
+        QVERIFY(showsAsPlainText("accountSessionIdTile", markupSessionId));
         screenshotsInBothThemes("account");
 
         click(shown("accountRefreshButton"));
         QTRY_VERIFY(toastTitles().contains("Account data refreshed"));
         QVERIFY(server().requestsTo("/auth/v1/user").size() >= 2);
+    }
+
+    // A crash report of this signed-in client carries no password, not even where the failure's
+    // text quotes the typed password: the client's reporter, pointed at a loopback endpoint,
+    // reports an error that reached the uncaught-error handler.
+    void crashReportCarriesNoPassword() {
+        testing::ReportEndpoint endpoint;
+        QTemporaryDir markers;
+        CrashReportingOptions options;
+        options.dsn = endpoint.dsn();
+        options.releaseInfo = {QStringLiteral("senvo@0.0.0+0"), QStringLiteral("0"),
+                               QStringLiteral("test")};
+        options.markerFolder = markers.path();
+        RunningClient& running = client->client();
+        running.crashReporter = std::make_unique<CrashReporter>(*running.network, options);
+        startCrashReporting(*running.crashReporter);
+
+        larko::runDetached(failSoon(QStringLiteral("Sign-in form (%1, %2) left in a bad state")
+                                        .arg(QStringLiteral("anna%1@senvo.test").arg(accountCount),
+                                             knownPassword)),
+                           QStringLiteral("sign-in"));
+        QTRY_COMPARE(endpoint.received.size(), 1u);
+        const QByteArray report = endpoint.received.front().body;
+        QVERIFY2(report.contains("Sign-in form ("), report.constData()); // the report made here
+        QVERIFY(!report.contains(knownPassword.toUtf8()));
+        // Off again, as a build without a crash-report address runs.
+        running.crashReporter.reset();
+        verifyNoPasswordLogged();
     }
 
     // The feedback the devserver received: the category's value name, the rating and the text
@@ -634,6 +684,7 @@ private slots:
     // "Abmelden" returns to the login app and removes the session from the keyring; the next
     // start is signed out.
     void signOutForgetsTheSession() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError")));
         NavigationBloc& navigation = *loader().authenticatedCore()->navigation();
         navigation.changePage(NavigationPage::Account);
         QTRY_VERIFY(shown("signOutButton"));

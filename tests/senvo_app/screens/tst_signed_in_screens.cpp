@@ -34,6 +34,7 @@
 
 // Xlib last: its macros break Qt headers included after it.
 #include "paste_target_process.h"
+#include "x11_pointer.h"
 #include "x11_test_display.h"
 #include "x11_window_observer.h"
 
@@ -56,6 +57,7 @@ class SignedInScreensTest : public QObject {
     Window xid = 0;
     X11WindowObserver x11;
     X11TestDisplay input;
+    X11Pointer pointer{input};
     std::unique_ptr<testing::PasteTargetProcess> target;
     // Every text the status line showed, in order.
     QStringList statusTexts;
@@ -68,20 +70,9 @@ class SignedInScreensTest : public QObject {
     QQuickItem* shown(const QString& name) { return client->shown(name); }
     void layOut() { client->layOut(); }
 
-    QPoint onScreen(QQuickItem* item) {
-        layOut();
-        return x11.position(xid) +
-               item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
-    static void settle() { QTest::qWait(60); }
     void click(QQuickItem* item) {
-        const QPoint at = onScreen(item);
-        input.movePointer(at.x(), at.y());
-        settle();
-        input.leftButton(true);
-        settle();
-        input.leftButton(false);
-        settle();
+        layOut();
+        pointer.clickCentre(item);
     }
 
     // The window's size on the X server for a logical size; at a fractional scale the server's
@@ -212,7 +203,7 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError")));
         server().clearFaults();
         larko::ToastCenter::shared().dismissAll();
-        input.movePointer(0, 0);
+        pointer.park();
         if (target->isFocused())
             target->focus();
     }

@@ -37,8 +37,8 @@
 #include <vector>
 
 // Xlib last: its macros break Qt headers included after it.
+#include "x11_pointer.h"
 #include "x11_test_display.h"
-#include "x11_window_observer.h"
 
 using namespace senvo;
 using senvo::testing::runTask;
@@ -93,15 +93,14 @@ class SettingsScreenTest : public QObject {
     std::unique_ptr<testing::SignedInClient> client;
     QQuickWindow* window = nullptr;
     Window xid = 0;
-    X11WindowObserver x11;
     X11TestDisplay input;
+    X11Pointer pointer{input, 80};
     Window elsewhere = 0;
 
     AuthenticatedCore& core() { return client->core(); }
     AppSettings settings() { return client->settings().currentAppSettings(); }
     QQuickItem* shown(const QString& name) { return client->shown(name); }
     QList<QQuickItem*> allShown(const QString& name) { return client->allShown(name); }
-    static void settle() { QTest::qWait(80); }
 
     // Ends the client and forgets its session in the keyring, so that the next client starts at
     // the login as a fresh one does. The running views are not told: they go with the client.
@@ -137,16 +136,8 @@ class SettingsScreenTest : public QObject {
     void click(QQuickItem* item) {
         QVERIFY(item);
         reveal(item);
-        const QPoint at =
-            x11.position(xid) +
-            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        input.movePointer(at.x(), at.y());
-        settle();
-        input.leftButton(true);
-        settle();
-        input.leftButton(false);
-        settle();
-        input.movePointer(0, 0);
+        pointer.clickCentre(item);
+        pointer.park();
     }
     void clickShown(const QString& name) {
         QTRY_VERIFY2(shown(name), qPrintable(name));
@@ -228,7 +219,6 @@ class SettingsScreenTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(x11.get());
         QVERIFY(input.get());
         speech = testing::writeSpeech(
             speechDir.path(), QStringLiteral("Die Wunde heilt gut, Verband morgen wechseln"));
@@ -248,7 +238,7 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral("TypeError|ReferenceError")));
         client->server().clearFaults();
         larko::ToastCenter::shared().dismissAll();
-        input.movePointer(0, 0);
+        pointer.park();
     }
 
     // Every section in its order, every tile with its texts, the account of the signed-in user.

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QTest>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -28,6 +29,23 @@ public:
     void tap(KeySym keysym) {
         key(keysym, true);
         key(keysym, false);
+    }
+    // Printable ASCII as a keyboard types it, with Shift where the keymap needs it; false when a
+    // character has no key.
+    bool type(const QString& text) {
+        for (const QChar c : text) {
+            const KeySym keysym = c.unicode();
+            const KeyCode code = XKeysymToKeycode(display_, keysym);
+            if (code == 0)
+                return false;
+            const bool shift = XkbKeycodeToKeysym(display_, code, 0, 0) != keysym;
+            if (shift)
+                key(XK_Shift_L, true);
+            tap(keysym);
+            if (shift)
+                key(XK_Shift_L, false);
+        }
+        return true;
     }
 
     // The pointer, as a user's mouse moves it: to a point of the root window, and the left button.

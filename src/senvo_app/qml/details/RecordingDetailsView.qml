@@ -14,6 +14,13 @@ Flickable {
     // "Fertig" after a successful submission shows the status line at once.
     property bool submissionDone: false
 
+    // The player the player view is made for; like the page's controller, it only changes to
+    // the next player, so the player view goes before it would see "none".
+    property RecordingAudioPlayer shownPlayer: null
+    readonly property RecordingAudioPlayer currentPlayer: controller.audioPlayer
+    onCurrentPlayerChanged: if (view.currentPlayer) view.shownPlayer = view.currentPlayer
+    Component.onCompleted: view.shownPlayer = view.currentPlayer
+
     readonly property int status: controller.status
     readonly property bool waiting: status === RecordingsModel.Status.waiting && !submissionDone
 
@@ -26,9 +33,11 @@ Flickable {
 
     ColumnLayout {
         id: column
-        x: 16
+        objectName: "recordingDetailsColumn"
+        // At most 800 wide, centred: lines stay readable in a wide window.
+        width: Math.min(view.width - 32, 800)
+        x: (view.width - width) / 2
         y: 16
-        width: view.width - 32
         spacing: 12
 
         SectionHeaderWithActions {
@@ -53,7 +62,7 @@ Flickable {
                 objectName: "playerProgress"
                 anchors.centerIn: parent
                 height: 40
-                visible: !view.controller.audioPlayer
+                visible: !view.currentPlayer
                 running: visible
             }
             ComponentSlot {
@@ -62,13 +71,13 @@ Flickable {
                 anchors.rightMargin: 12
                 fillWidth: true
                 fillHeight: true
-                sourceComponent: view.controller.audioPlayer ? playerView : null
+                sourceComponent: view.currentPlayer && view.shownPlayer === view.currentPlayer ? playerView : null
             }
             Component {
                 id: playerView
                 AudioPlayerView {
                     objectName: "audioPlayerView"
-                    player: view.controller.audioPlayer
+                    player: view.shownPlayer
                 }
             }
         }
@@ -102,7 +111,6 @@ Flickable {
         ColumnLayout {
             objectName: "trainingSection"
             Layout.fillWidth: true
-            Layout.maximumWidth: 800
             Layout.topMargin: 8
             spacing: 12
 

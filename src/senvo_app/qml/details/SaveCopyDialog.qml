@@ -33,6 +33,7 @@ Item {
         objectName: "saveCopyDialog"
         title: "Kopie speichern"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Speichern"
         onAccepted: {
             const file = dialog.selectedFile
             if (!saver.controller.fileExists(file)) {

@@ -11,6 +11,11 @@ AuthenticatedDesktopContainer {
 
     readonly property RecordingDetailsBloc detailsBloc: core.recordingDetailsBloc
     readonly property RecordingDetailsController controller: detailsBloc.controller
+    // The controller the details view is made for. It only ever changes to the next controller:
+    // when the bloc lets go of one, the view goes first and never sees "none".
+    property RecordingDetailsController shownController: null
+    onControllerChanged: if (page.controller) page.shownController = page.controller
+    Component.onCompleted: page.shownController = page.controller
 
     objectName: "recordingDetailsPage"
     pageState: NavigationPage.NavigationPage.RecordingDetails
@@ -31,13 +36,13 @@ AuthenticatedDesktopContainer {
         anchors.fill: parent
         fillWidth: true
         fillHeight: true
-        sourceComponent: page.controller ? details : null
+        sourceComponent: page.controller && page.shownController === page.controller ? details : null
     }
 
     Component {
         id: details
         RecordingDetailsView {
-            controller: page.controller
+            controller: page.shownController
         }
     }
 }

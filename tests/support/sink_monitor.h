@@ -114,16 +114,16 @@ public:
             runs << run;
         return runs;
     }
-    // The pitch of the sound since the last reset in Hz, from the zero crossings of its loud
+    // The pitch of the sound since the last reset in Hz, from the zero crossings of its audible
     // chunks; 0 without sound.
     double soundFrequency() const {
-        int loud = 0, crossings = 0;
+        int sounding = 0, crossings = 0;
         for (qsizetype i = 0; i < rms_.size(); ++i)
             if (rms_[i] > audible) {
-                ++loud;
+                ++sounding;
                 crossings += crossings_[i];
             }
-        return loud ? crossings / 2.0 / (loud * chunkMs / 1000.0) : 0.0;
+        return sounding ? crossings / 2.0 / (sounding * chunkMs / 1000.0) : 0.0;
     }
     // Milliseconds of sound since the last reset, and of loud sound.
     int soundMs() const { return msAbove(audible); }

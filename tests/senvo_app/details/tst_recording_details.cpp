@@ -371,11 +371,11 @@ private slots:
                  QStringLiteral("0:00:00 / 0:00:01"));
     }
 
-    // In a wide window the page's content is 800 wide and centred.
-    void contentIsAtMost800WideAndCentred() {
+    // In a wide window the text uses the whole width; the training section stops at 800.
+    void trainingSectionIsAtMost800Wide() {
         const Recording r = insert(QStringLiteral("Breites Fenster"), testing::makeFlac(1.0),
-                                   QStringLiteral("Ein Befund, der im breiten Fenster nicht über "
-                                                  "die ganze Breite läuft."));
+                                   QStringLiteral("Ein Befund, der im breiten Fenster über die "
+                                                  "ganze Breite läuft."));
         for (const auto theme : {AppThemeMode::light, AppThemeMode::dark}) {
             client->changeSettings({.themeMode = theme});
             open(r);
@@ -384,16 +384,12 @@ private slots:
             // As wide as the screen leaves room for right of the window.
             client->client().appCore->platform.window.resize(1000, 700);
             QTRY_VERIFY(client->window().width() > 850);
-            QQuickItem* page = shown(QStringLiteral("recordingDetails"));
             QQuickItem* column = shown(QStringLiteral("recordingDetailsColumn"));
-            QVERIFY(page && column);
-            QTRY_COMPARE(column->width(), 800.0);
-            const QRectF placed = column->mapRectToItem(page, column->boundingRect());
-            QVERIFY2(std::abs(placed.left() - (page->width() - placed.right())) <= 1,
-                     qPrintable(QStringLiteral("%1 .. %2 of %3")
-                                    .arg(placed.left())
-                                    .arg(placed.right())
-                                    .arg(page->width())));
+            QQuickItem* training = shown(QStringLiteral("trainingSection"));
+            QVERIFY(column && training);
+            QTRY_VERIFY2(column->width() > 800, qPrintable(QString::number(column->width())));
+            QTRY_COMPARE(training->width(), 800.0);
+            QCOMPARE(training->mapToItem(column, QPointF()).x(), 0.0);
             QTRY_VERIFY(shown(QStringLiteral("playButton")));
             screenshot(QStringLiteral("details-wide-") + themeName());
             leave();

@@ -34,9 +34,8 @@ Flickable {
     ColumnLayout {
         id: column
         objectName: "recordingDetailsColumn"
-        // At most 800 wide, centred: lines stay readable in a wide window.
-        width: Math.min(view.width - 32, 800)
-        x: (view.width - width) / 2
+        x: 16
+        width: view.width - 32
         y: 16
         spacing: 12
 
@@ -111,6 +110,7 @@ Flickable {
         ColumnLayout {
             objectName: "trainingSection"
             Layout.fillWidth: true
+            Layout.maximumWidth: 800
             Layout.topMargin: 8
             spacing: 12
 

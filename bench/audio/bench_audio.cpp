@@ -168,6 +168,13 @@ void BM_StartLatency_RecorderFirstStartAfterPreWarm(benchmark::State& state) {
     for (auto _ : state) {
         senvo::QtAudioRecorder recorder;
         await(recorder.preWarm(config)); // manual time: only the start is counted
+        // The client warms at sign-in and on settings changes, well before a dictation starts:
+        // give the server the moment it takes to set the corked stream up.
+        spinUntil([waited = QElapsedTimer()]() mutable {
+            if (!waited.isValid())
+                waited.start();
+            return waited.elapsed() >= 300;
+        });
         const double seconds = recorderStartSeconds(recorder, config.device);
         if (seconds < 0)
             return state.SkipWithError("no audio arrived");

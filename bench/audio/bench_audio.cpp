@@ -1,6 +1,9 @@
 // Side by side in one run:
 //  - start latency, from the start call to the first captured sample written: a bare QAudioSource
-//    start on the same device (the floor), the recorder cold, and the recorder pre-warmed;
+//    start on the same device (the floor), the recorder cold, the recorder's first start after a
+//    pre-warm (what the client does at sign-in and on every settings change), and its later
+//    starts on the source kept warm after each stop. Each on the virtual microphone chosen by id
+//    (/chosen) and with no device chosen, the system's default input (/default);
 //  - FLAC encoding of the recorder's encoder path beside the flac command-line encoder on the
 //    same PCM (wall time; the command line includes its process start), with the FLAC/WAV size
 //    ratio as a counter.
@@ -76,9 +79,18 @@ template <typename T> T await(QCoro::Task<T> task) {
     return QCoro::waitFor(std::move(task));
 }
 
+// The benchmark's argument: 0 records the virtual microphone by id, 1 the system's default
+// input (the same microphone: pulse.sh makes it the default).
+std::optional<senvo::AudioInputDevice> deviceOf(const benchmark::State& state,
+                                                const senvo::AudioInputDevice& microphone) {
+    if (state.range(0) == 1)
+        return std::nullopt;
+    return microphone;
+}
+
 // Time from the start call until a reading shows non-silent audio in the file.
 double recorderStartSeconds(senvo::QtAudioRecorder& recorder,
-                            const senvo::AudioInputDevice& device) {
+                            const std::optional<senvo::AudioInputDevice>& device) {
     bool heard = false;
     auto subscription = recorder.streamAmplitude(1ms).listen(
         [&](const senvo::Amplitude& a) { heard = heard || a.current > -100; });
@@ -110,7 +122,8 @@ void BM_StartLatency_BareQAudioSource(benchmark::State& state) {
     format.setSampleRate(16000);
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
-    const auto qt = qtDevice(*device);
+    const auto qt =
+        deviceOf(state, *device) ? qtDevice(*device) : QMediaDevices::defaultAudioInput();
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -137,7 +150,32 @@ void BM_StartLatency_RecorderCold(benchmark::State& state) {
     ToneFeed tone;
     for (auto _ : state) {
         senvo::QtAudioRecorder recorder;
-        const double seconds = recorderStartSeconds(recorder, *device);
+        const double seconds = recorderStartSeconds(recorder, deviceOf(state, *device));
+        if (seconds < 0)
+            return state.SkipWithError("no audio arrived");
+        state.SetIterationTime(seconds);
+    }
+}
+
+// A new recorder each time, pre-warmed (not timed) before its first start.
+void BM_StartLatency_RecorderFirstStartAfterPreWarm(benchmark::State& state) {
+    const auto device = virtualMicrophone();
+    if (!device)
+        return state.SkipWithError("no virtual microphone (run through run-with.sh --pulse)");
+    ToneFeed tone;
+    senvo::RecordConfig config;
+    config.device = deviceOf(state, *device);
+    for (auto _ : state) {
+        senvo::QtAudioRecorder recorder;
+        await(recorder.preWarm(config)); // manual time: only the start is counted
+        // The client warms at sign-in and on settings changes, well before a dictation starts:
+        // give the server the moment it takes to set the corked stream up.
+        spinUntil([waited = QElapsedTimer()]() mutable {
+            if (!waited.isValid())
+                waited.start();
+            return waited.elapsed() >= 300;
+        });
+        const double seconds = recorderStartSeconds(recorder, config.device);
         if (seconds < 0)
             return state.SkipWithError("no audio arrived");
         state.SetIterationTime(seconds);
@@ -151,10 +189,10 @@ void BM_StartLatency_RecorderPreWarmed(benchmark::State& state) {
     ToneFeed tone;
     senvo::QtAudioRecorder recorder;
     senvo::RecordConfig config;
-    config.device = device;
+    config.device = deviceOf(state, *device);
     await(recorder.preWarm(config));
     for (auto _ : state) {
-        const double seconds = recorderStartSeconds(recorder, *device); // stop keeps it warm
+        const double seconds = recorderStartSeconds(recorder, config.device); // stop keeps it warm
         if (seconds < 0)
             return state.SkipWithError("no audio arrived");
         state.SetIterationTime(seconds);
@@ -224,18 +262,21 @@ void BM_FlacEncode_FlacCommandLine(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_StartLatency_BareQAudioSource)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-BENCHMARK(BM_StartLatency_RecorderCold)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-BENCHMARK(BM_StartLatency_RecorderPreWarmed)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+// Arguments: 0 the microphone chosen by id, 1 no device chosen (the default input).
+#define START_LATENCY(name)                                                                        \
+    BENCHMARK(name)                                                                                \
+        ->ArgName("default")                                                                       \
+        ->Arg(0)                                                                                   \
+        ->Arg(1)                                                                                   \
+        ->UseManualTime()                                                                          \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->Iterations(20)                                                                           \
+        ->Repetitions(3)                                                                           \
+        ->ReportAggregatesOnly(true)
+START_LATENCY(BM_StartLatency_BareQAudioSource);
+START_LATENCY(BM_StartLatency_RecorderCold);
+START_LATENCY(BM_StartLatency_RecorderFirstStartAfterPreWarm);
+START_LATENCY(BM_StartLatency_RecorderPreWarmed);
 BENCHMARK(BM_FlacEncode_RecorderPath)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlacEncode_FlacCommandLine)->UseRealTime()->Unit(benchmark::kMillisecond);
 

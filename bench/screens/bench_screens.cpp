@@ -23,6 +23,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -221,8 +222,24 @@ public:
 
     void memory(const char* what) {
         settle();
-        std::printf("resident memory, home page, %s (%d rows): %ld KiB\n", what, rows(),
-                    residentKiB());
+        const long client = residentKiB();
+        const long bare = bareWindowResidentKiB();
+        std::printf("resident memory, home page, %s (%d rows): %ld KiB; bare Qt Quick window "
+                    "%ld KiB; ratio %.2f\n",
+                    what, rows(), client, bare, bare > 0 ? double(client) / double(bare) : 0.0);
+    }
+
+    // The floor, measured now on the same display: a bare Qt Quick window of the same size, as
+    // resident as this process after its settle time.
+    static long bareWindowResidentKiB() {
+        QProcess bare;
+        bare.start(QStringLiteral(BARE_WINDOW_PROGRAM),
+                   {QStringLiteral("--resident-after-ms"), QStringLiteral("1500")});
+        if (!bare.waitForFinished(30000))
+            return -1;
+        const QByteArray out = bare.readAllStandardOutput();
+        const auto at = out.indexOf("resident-kib ");
+        return at < 0 ? -1 : out.mid(at + 13).trimmed().toLong();
     }
 
     // `count` inserts through the DAO, each timed from its committed task to the first frame

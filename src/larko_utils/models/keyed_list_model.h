@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <ranges>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -98,8 +99,11 @@ public:
         return found == index_.end() ? -1 : found->second;
     }
 
-    // Makes the rows equal to `next`, copying only the rows that are new or changed.
-    void apply(const std::vector<Row>& next) {
+    // Makes the rows equal to `next` (a vector, or a view such as a reversed one), copying only
+    // the rows that are new or changed.
+    template <std::ranges::random_access_range Rows>
+    requires std::ranges::sized_range<const Rows>
+    void apply(const Rows& next) {
         const int countBefore = size();
         indexValid_ = false;
         const std::size_t oldSize = rows_.size();
@@ -155,7 +159,8 @@ private:
     }
 
     // Rows [offset, offset + oldCount) become next[offset, offset + newCount).
-    void replaceMiddle(const std::vector<Row>& next, std::size_t offset, std::size_t oldCount,
+    template <typename Rows>
+    void replaceMiddle(const Rows& next, std::size_t offset, std::size_t oldCount,
                        std::size_t newCount, std::vector<Change>& changes) {
         if (oldCount == 0 && newCount == 0)
             return;
@@ -195,8 +200,8 @@ private:
             const int end = kept < keptTargets.size() ? keptTargets[kept] : total;
             const int first = static_cast<int>(row);
             model_.beginInsertRows({}, first, first + end - position - 1);
-            rows_.insert(rows_.begin() + first, next.begin() + first,
-                         next.begin() + first + (end - position));
+            const auto from = std::ranges::begin(next) + first;
+            rows_.insert(rows_.begin() + first, from, from + (end - position));
             model_.endInsertRows();
             position = end;
         }

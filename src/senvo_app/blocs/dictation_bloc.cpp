@@ -19,8 +19,7 @@ DictationBloc::DictationBloc(AppSettingsBloc& appSettingsBloc,
             if (!settings)
                 return;
             selectedInputDeviceId.add(settings->inputDeviceId);
-            // Looked up in the list known now: before the first load this pre-warms nothing.
-            controller_.preWarmAudioInput(selectedInputDevice());
+            preWarmSelectedInput();
         });
     propertyFeeds_.push_back(
         larko::notifyOnEach(controller_.status, this, &DictationBloc::statusChanged));
@@ -62,8 +61,18 @@ QCoro::Task<> DictationBloc::reloadInputDevices() {
     const QPointer<DictationBloc> alive(this);
     auto listing = controller_.dictationController().recorder().listInputDevices();
     QList<AudioInputDevice> devices = co_await std::move(listing);
-    if (alive)
-        inputDevices.add(std::move(devices));
+    if (!alive)
+        co_return;
+    inputDevices.add(std::move(devices));
+    devicesListed_ = true;
+    preWarmSelectedInput();
+}
+
+void DictationBloc::preWarmSelectedInput() {
+    // Before the first list the chosen id cannot be told from a device that is gone, and without
+    // any device there is nothing to warm.
+    if (devicesListed_ && !inputDevices.value().isEmpty())
+        controller_.preWarmAudioInput(selectedInputDevice());
 }
 
 QCoro::Task<> DictationBloc::startRecording() {

@@ -105,6 +105,9 @@ signals:
 private:
     // Reads the stopwatch and, while it runs, wakes up again at its next whole second.
     void updateElapsed();
+    // Prepares the microphone the next start will use: the chosen one, or the system's default
+    // input when none is chosen or the chosen one is not listed.
+    void preWarmSelectedInput();
 
     DictationRecordingController controller_;
     InputDevicesModel inputDevicesModel_{inputDevices};
@@ -112,6 +115,7 @@ private:
     std::vector<larko::Subscription> propertyFeeds_;
     int elapsedSeconds_ = 0;
     QTimer elapsedTicker_;
+    bool devicesListed_ = false;
 };
 
 } // namespace senvo

@@ -59,9 +59,8 @@ DictationRecordingController::~DictationRecordingController() = default;
 
 void DictationRecordingController::preWarmAudioInput(
     const std::optional<AudioInputDevice>& device) {
-    if (device)
-        larko::runDetached(dictationController_->recorder().preWarm(*device),
-                           QStringLiteral("Pre-warming the audio input"));
+    larko::runDetached(dictationController_->recorder().preWarm(device),
+                       QStringLiteral("Pre-warming the audio input"));
 }
 
 QCoro::Task<> DictationRecordingController::startRecording(RecordingId id,

@@ -116,7 +116,8 @@ public:
     bool isStopBlocked() const { return isStopBlocked_; }
     const std::optional<RecordingId>& currentRecordingId() const { return currentRecordingId_; }
 
-    // Prepares the device so that the next start on it is quick; nothing without a device.
+    // Prepares the device (nothing: the system's default input) so that the next start on it is
+    // quick. Started without waiting.
     void preWarmAudioInput(const std::optional<AudioInputDevice>& device);
     [[nodiscard]] QCoro::Task<> startRecording(RecordingId id,
                                                std::optional<AudioInputDevice> device);

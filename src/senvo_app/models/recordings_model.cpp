@@ -2,6 +2,8 @@
 
 #include "larko_utils/async/uncaught_errors.h"
 
+#include <ranges>
+
 namespace senvo {
 
 namespace {
@@ -42,7 +44,7 @@ RecordingsModel::RecordingsModel(larko::Stream<std::vector<Recording>> recording
             if (order == Order::queryOrder)
                 rows_.apply(rows);
             else
-                rows_.apply(std::vector<Recording>(rows.rbegin(), rows.rend()));
+                rows_.apply(std::views::reverse(rows));
         },
         [](std::exception_ptr error) {
             larko::UncaughtErrors::report(QStringLiteral("Recordings list"), error);

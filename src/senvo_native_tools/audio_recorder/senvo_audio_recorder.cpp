@@ -36,7 +36,7 @@ QCoro::Task<std::optional<QString>> SenvoAudioRecorder::stop() {
     co_return co_await platform_->stop();
 }
 
-QCoro::Task<> SenvoAudioRecorder::preWarm(AudioInputDevice device) {
+QCoro::Task<> SenvoAudioRecorder::preWarm(std::optional<AudioInputDevice> device) {
     co_await platform_->preWarm(recordConfig(AudioEncoder::flac, std::move(device)));
 }
 

@@ -20,7 +20,8 @@ public:
     [[nodiscard]] QCoro::Task<> start(QString path, AudioEncoder encoder,
                                       std::optional<AudioInputDevice> device);
     [[nodiscard]] QCoro::Task<std::optional<QString>> stop();
-    [[nodiscard]] QCoro::Task<> preWarm(AudioInputDevice device);
+    // Nothing means the system's default input.
+    [[nodiscard]] QCoro::Task<> preWarm(std::optional<AudioInputDevice> device);
     [[nodiscard]] QCoro::Task<QList<AudioInputDevice>> listInputDevices();
     larko::Stream<Amplitude> streamAmplitude(std::chrono::milliseconds interval);
     // The capture events of whichever platform recorder is current (see PlatformAudioRecorder).

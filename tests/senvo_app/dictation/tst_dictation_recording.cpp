@@ -584,25 +584,43 @@ private slots:
         };
         withDevice(QStringLiteral("speechmike"));
         DictationBloc bloc(settings, parts());
-        // The first record came before the device list: nothing to pre-warm yet.
+        // The first record came before the device list: the chosen microphone is warmed once
+        // the list shows it, and only then.
         QCOMPARE(bloc.selectedInputDeviceId.value().value_or(QString()),
                  QStringLiteral("speechmike"));
-        QVERIFY(script.preWarms.empty());
         QTRY_COMPARE(bloc.inputDevices.value().size(), 2);
         QVERIFY(bloc.selectedInputDevice() == speechMike);
+        QTRY_COMPARE(script.preWarms.size(), std::size_t(1));
+        QVERIFY(script.preWarms.back().device == speechMike);
 
         withDevice(QStringLiteral("usb-headset"));
-        QTRY_COMPARE(script.preWarms.size(), std::size_t(1));
-        QVERIFY(script.preWarms.front().device == headset);
+        QTRY_COMPARE(script.preWarms.size(), std::size_t(2));
+        QVERIFY(script.preWarms.back().device == headset);
         runTask(bloc.startRecording());
         QVERIFY(script.starts.back().device == headset);
 
-        // A device that is no longer listed: the system's default input.
+        // A device that is no longer listed, or none chosen: the system's default input, which
+        // is warmed as well.
         withDevice(QStringLiteral("unplugged"));
         QVERIFY(!bloc.selectedInputDevice());
+        QTRY_COMPARE(script.preWarms.size(), std::size_t(3));
+        QVERIFY(!script.preWarms.back().device);
         withDevice(std::nullopt);
         QVERIFY(!bloc.selectedInputDevice());
-        QCOMPARE(script.preWarms.size(), std::size_t(1));
+        QTRY_COMPARE(script.preWarms.size(), std::size_t(4));
+        QVERIFY(!script.preWarms.back().device);
+    }
+
+    // Without any microphone there is nothing to warm: no pre-warm fails in the background.
+    void blocWarmsNothingWithoutMicrophones() {
+        script.devices.clear();
+        script.preWarms.clear();
+        MemoryKeyValueStore store;
+        AppSettingsBloc settings(store);
+        DictationBloc bloc(settings, parts());
+        runTask(bloc.reloadInputDevices());
+        runTask(settings.updateAppSettings(*settings.appSettings.value())); // a further record
+        QVERIFY(script.preWarms.empty());
     }
 
     // A held key released after 100 ms: the recording runs on, the next press is refused and

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -16,6 +17,8 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <sqlite3.h>
+
+#include <functional>
 
 using namespace senvo;
 using namespace std::chrono_literals;
@@ -314,6 +317,111 @@ private slots:
         QTRY_COMPARE(first.values.size(), std::size_t(1));
         QCOMPARE(ids(all.values[0]), (QStringList{"a", "b", "c"}));
         QCOMPARE(ids(first.values[0]), (QStringList{"a", "c"}));
+    }
+
+    // The watched list takes unchanged rows over from its previous run: after every kind of
+    // write it must still equal a fresh read of the table.
+    void watchedListEqualsAFreshReadAfterEveryWrite() {
+        auto& dao = db->recordingsDao();
+        const auto session = newSession();
+        Recorder<std::vector<Recording>> watched(dao.streamRecordings());
+        QTRY_COMPARE(watched.values.size(), std::size_t(1));
+        auto freshRead = [&] {
+            return testing::runTask(
+                db->connection().read<std::vector<Recording>>([](SQLite::Database& d) {
+                    SQLite::Statement query(d, std::string("SELECT ") + recordingColumns +
+                                                   " FROM recordings ORDER BY created_at, rowid");
+                    std::vector<Recording> rows;
+                    while (query.executeStep())
+                        rows.push_back(readRecording(query));
+                    return rows;
+                }));
+        };
+        auto sql = [&](std::string statement) {
+            testing::runTask(db->connection().write<void>(
+                {"recordings"}, [statement](SQLite::Database& d) { d.exec(statement); }));
+        };
+        auto at = [&](qint64 secs, const char* id) {
+            auto e = entry(session.id, QString::fromLatin1(id));
+            e.id = RecordingId{QString::fromLatin1(id)};
+            e.createdAt = QDateTime::fromSecsSinceEpoch(secs);
+            testing::runTask(dao.insertRecording(e));
+        };
+        const std::vector<std::function<void()>> writes{
+            [&] { at(500, "e"); },
+            [&] { at(300, "c"); },  // older than the row before it
+            [&] { at(300, "c2"); }, // same second: after c, the order of insertion
+            [&] {
+                RecordingsTableCompanion edit;
+                edit.id = RecordingId{"c"};
+                edit.editedText = std::optional<QString>(QString());
+                testing::runTask(dao.updateRecording(edit));
+            },
+            [&] { sql("UPDATE recordings SET generated_text = 'über' WHERE id = 'e'"); },
+            [&] { sql("UPDATE recordings SET duration = 7 WHERE id = 'c2'"); },
+            // The last rowid is given again to the next insert: other values, same rowid.
+            [&] { sql("DELETE FROM recordings WHERE id = 'c2'"); },
+            [&] { at(100, "a"); },
+            [&] { sql("UPDATE recordings SET created_at = 900 WHERE id = 'a'"); },
+            [&] { sql("UPDATE recordings SET edited_text = NULL WHERE id = 'c'"); },
+        };
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            writes[i]();
+            QTRY_COMPARE(watched.values.size(), i + 2);
+            QCOMPARE(ids(watched.values.back()), ids(freshRead()));
+            QVERIFY2(watched.values.back() == freshRead(), qPrintable(QString::number(i)));
+        }
+        QCOMPARE(ids(watched.values.back()), (QStringList{"c", "e", "a"}));
+
+        // A row that cannot be read fails the run; once repaired, the list is whole again.
+        sql("UPDATE recordings SET status = 'archived' WHERE id = 'e'");
+        QTRY_COMPARE(watched.errors.size(), qsizetype(1));
+        sql("UPDATE recordings SET status = 'submitted' WHERE id = 'e'");
+        QTRY_COMPARE(watched.values.size(), writes.size() + 2);
+        QVERIFY(watched.values.back() == freshRead());
+        QCOMPARE(watched.values.back()[1].status, RecordingStatus::submitted);
+    }
+
+    // Statements are kept prepared on the connection; closing it still closes the file.
+    void closeReleasesTheFileDespiteKeptStatements() {
+        auto& dao = db->recordingsDao();
+        const auto session = newSession();
+        const Recording r = testing::runTask(dao.insertRecording(entry(session.id)));
+        Recorder<std::vector<Recording>> list(dao.streamRecordings());
+        Recorder<std::optional<Recording>> row(dao.streamRecording(r.id));
+        QTRY_VERIFY(!list.values.empty() && !row.values.empty());
+        QVERIFY(testing::runTask(dao.getRecording(r.id)));
+        auto openFiles = [] {
+            QStringList targets;
+            for (const auto& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList())
+                targets << fd.symLinkTarget();
+            return targets;
+        };
+        QVERIFY(openFiles().contains(QFileInfo(dbPath()).canonicalFilePath()));
+        db->connection().close();
+        QVERIFY(!openFiles().contains(QFileInfo(dbPath()).canonicalFilePath()));
+    }
+
+    // A kept statement still running when the same statement is asked for again: the second
+    // holder gets one of its own, and neither disturbs the other.
+    void keptStatementInUseIsNotSharedWithASecondHolder() {
+        const auto session = newSession();
+        for (int i = 0; i < 3; ++i)
+            testing::runTask(db->recordingsDao().insertRecording(entry(session.id)));
+        const auto counts =
+            testing::runTask(db->connection().read<std::pair<int, int>>([](SQLite::Database& d) {
+                const std::string sql = "SELECT id FROM recordings";
+                int outer = 0, inner = 0;
+                const auto first = DatabaseConnection::keptStatement(d, sql);
+                while (sqlite3_step(first.get()) == SQLITE_ROW) {
+                    ++outer;
+                    const auto second = DatabaseConnection::keptStatement(d, sql);
+                    while (sqlite3_step(second.get()) == SQLITE_ROW)
+                        ++inner;
+                }
+                return std::pair{outer, inner};
+            }));
+        QCOMPARE(counts, (std::pair{3, 9}));
     }
 
     void watchedRowEmitsNothingAfterDeletion() {

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace std::chrono_literals;
 using senvo::test::decodeFile;
@@ -48,6 +49,34 @@ QString loadModule(const QStringList& args) {
     if (load.exitCode() != 0 || index.isEmpty())
         throw std::runtime_error("pactl load-module failed");
     return index;
+}
+
+// A 440 Hz tone played into the virtual microphone for as long as it lives.
+class ToneFeed {
+public:
+    ToneFeed() {
+        synth_.setStandardOutputProcess(&player_);
+        synth_.start("sox", {"-n", "-t", "raw", "-r", "16000", "-c", "1", "-b", "16", "-e",
+                             "signed", "-", "synth", "600", "sine", "440", "vol", "0.5"});
+        player_.start("pacat", {"--raw", "--rate=16000", "--channels=1", "--format=s16le",
+                                "--latency-msec=20", "-d", env("SENVO_VMIC_SINK")});
+    }
+    ~ToneFeed() {
+        synth_.kill();
+        player_.kill();
+        synth_.waitForFinished();
+        player_.waitForFinished();
+    }
+
+private:
+    QProcess synth_, player_;
+};
+
+double rms(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t count) {
+    double sum = 0;
+    for (std::size_t i = from; i < from + count; ++i)
+        sum += double(samples.at(i)) * samples.at(i);
+    return std::sqrt(sum / double(count));
 }
 
 // Level readings of the recorder, as they arrive.
@@ -243,6 +272,68 @@ private slots:
                                  [](auto a, auto b) { return std::abs(a) < std::abs(b); });
             QVERIFY2(std::abs(*loudest) < 64, qPrintable(name + ": " + QString::number(*loudest)));
         }
+    }
+
+    // With no microphone chosen the system's default input is warmed; a start on it hears the
+    // microphone from the first sample on, and so does the next start on the source kept warm
+    // after the stop. A microphone chosen later still takes effect, and so does going back to
+    // no choice.
+    void preWarmedDefaultInputRecordsFromTheFirstSampleAndFollowsDeviceChanges() {
+        auto recorder = newRecorder();
+        ToneFeed tone;
+        {
+            LevelLog levels(*recorder); // until the tone reaches the microphone
+            runTask(recorder->start(path("tone-cold.flac"), senvo::AudioEncoder::flac, {}));
+            QTRY_VERIFY(!levels.readings.empty() && levels.readings.back() > -20.0);
+            runTask(recorder->stop());
+        }
+        auto recorder2 = newRecorder();
+        runTask(recorder2->preWarm(std::nullopt));
+        for (const QString name : {"tone-warm1.flac", "tone-warm2.flac"}) {
+            LevelLog levels(*recorder2);
+            runTask(recorder2->start(path(name), senvo::AudioEncoder::flac, std::nullopt));
+            QTRY_VERIFY(levels.readings.size() >= 4);
+            runTask(recorder2->stop());
+            const auto audio = decodeFile(path(name));
+            QVERIFY2(audio.samples.size() >= 1600, qPrintable(name));
+            // The tone (RMS ≈ 11,600 at half scale) in the first and in every later 5 ms.
+            for (std::size_t at = 0; at + 80 <= audio.samples.size(); at += 80)
+                QVERIFY2(rms(audio.samples, at, 80) > 8000,
+                         qPrintable(QString("%1: %2 at sample %3")
+                                        .arg(name)
+                                        .arg(rms(audio.samples, at, 80))
+                                        .arg(at)));
+        }
+
+        // The warm default is not what a chosen microphone records.
+        const auto pcm = senvo::test::noise(8000);
+        auto recordPipe = [&](const QString& name, std::optional<senvo::AudioInputDevice> device) {
+            runTask(recorder2->start(path(name), senvo::AudioEncoder::flac, std::move(device)));
+            QFile fifo(env("SENVO_PIPE_FIFO"));
+            QVERIFY(fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const auto bytes = qint64(pcm.size() * sizeof(std::int16_t));
+            QCOMPARE(fifo.write(reinterpret_cast<const char*>(pcm.data()), bytes), bytes);
+            fifo.close();
+            QTest::qWait(1000); // the noise is half a second at faster than real time
+            runTask(recorder2->stop());
+            const auto recorded = decodeFile(path(name)).samples;
+            QVERIFY2(std::search(recorded.begin(), recorded.end(), pcm.begin(), pcm.end()) !=
+                         recorded.end(),
+                     qPrintable(name + ": the pipe microphone's samples are not in the file"));
+        };
+        recordPipe("chosen-pipe.flac", pipeMicrophone());
+        if (QTest::currentTestFailed())
+            return;
+
+        // Back to no choice: the default microphone again, from the first sample on.
+        LevelLog levels(*recorder2);
+        runTask(recorder2->start(path("tone-again.flac"), senvo::AudioEncoder::flac, {}));
+        QTRY_VERIFY(levels.readings.size() >= 4);
+        runTask(recorder2->stop());
+        const auto again = decodeFile(path("tone-again.flac"));
+        QVERIFY(again.samples.size() >= 1600);
+        QVERIFY2(rms(again.samples, 0, 80) > 8000,
+                 qPrintable(QString::number(rms(again.samples, 0, 80))));
     }
 
     // The server applies echo cancellation or other filters only to streams that ask for them

@@ -36,8 +36,9 @@ private slots:
                                                   });
 
         // A pre-warmed source on another microphone dies with the server as well.
-        runTask(recorder.preWarm({qEnvironmentVariable("SENVO_PIPE_SOURCE"),
-                                  qEnvironmentVariable("SENVO_PIPE_DESCRIPTION")}));
+        runTask(recorder.preWarm(
+            senvo::AudioInputDevice{qEnvironmentVariable("SENVO_PIPE_SOURCE"),
+                                    qEnvironmentVariable("SENVO_PIPE_DESCRIPTION")}));
         runTask(recorder.start(file, senvo::AudioEncoder::flac, std::nullopt));
         QTRY_VERIFY(readings >= 6);
         const pid_t server = qEnvironmentVariableIntValue("SENVO_PULSE_PID");

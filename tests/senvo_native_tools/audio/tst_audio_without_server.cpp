@@ -47,8 +47,10 @@ private slots:
         }
         QVERIFY(!QFile::exists(file));
         QCOMPARE(runTask(recorder->stop()), std::nullopt);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 runTask(recorder->preWarm({"usb_mic", "USB Mic"})));
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            runTask(recorder->preWarm(senvo::AudioInputDevice{"usb_mic", "USB Mic"})));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(recorder->preWarm(std::nullopt)));
     }
 };
 

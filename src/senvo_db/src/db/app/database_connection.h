@@ -16,11 +16,13 @@
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
 class QThread;
 class QObject;
+struct sqlite3_stmt;
 
 namespace senvo {
 
@@ -28,6 +30,25 @@ namespace senvo {
 class DatabaseClosedError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A statement of the worker's connection that stays prepared until the connection closes, for
+// queries that run again and again (the watched ones): SQLite parses and plans it once. The
+// holder resets it when it goes, so that no read stays open between statements.
+class KeptStatement {
+public:
+    KeptStatement(const KeptStatement&) = delete;
+    KeptStatement& operator=(const KeptStatement&) = delete;
+    ~KeptStatement();
+
+    sqlite3_stmt* get() const { return statement_; }
+
+private:
+    friend class DatabaseConnection;
+    KeptStatement(sqlite3_stmt* statement, bool* inUse);
+
+    sqlite3_stmt* statement_;
+    bool* inUse_; // the kept one's flag; null for a statement of its own (finalised here)
 };
 
 namespace detail {
@@ -107,6 +128,11 @@ public:
     template <typename T>
     larko::Stream<T> watch(QStringList tables, std::function<T(SQLite::Database&)> query);
 
+    // The statement `sql`, prepared on the first call and kept, reset and without bindings. Only
+    // for the database this connection hands to a statement's function, on its worker. While
+    // one holder of `sql` is alive, a further one gets a statement of its own.
+    static KeptStatement keptStatement(SQLite::Database& db, const std::string& sql);
+
     // Every set of tables written through this connection, after commit (UI thread).
     larko::Stream<QStringList> tableUpdates() const { return updates_->stream(); }
 
@@ -117,6 +143,7 @@ public:
 
 private:
     template <typename T> class Watch;
+    class WorkerDatabase;
     struct Worker;
     using Job = std::function<void(Worker&)>;
 
@@ -128,6 +155,9 @@ private:
     static SQLite::Database& database(Worker& worker);
     [[noreturn]] void throwClosed() const;
     void rememberWatch(std::weak_ptr<detail::WatchBase> watch);
+
+    // The connection of the worker thread this runs on (a worker thread serves one connection).
+    static thread_local WorkerDatabase* workerDatabase_;
 
     QString path_;
     bool closed_ = false;
@@ -198,7 +228,11 @@ public:
         auto self = this->shared_from_this();
         controller_.setOnListen([self] { self->start(); });
         controller_.setOnCancel([self] { self->stop(); });
-        controller_.setReplay([self] { return self->latest_; });
+        controller_.setReplay([self]() -> std::optional<T> {
+            if (self->latest_)
+                return *self->latest_;
+            return std::nullopt;
+        });
     }
 
     larko::Stream<T> stream() const { return controller_.stream(); }
@@ -250,8 +284,13 @@ private:
         if (error) {
             self->controller_.addError(error);
         } else {
-            self->latest_ = *result;
-            self->controller_.add(*result);
+            // Shared, not copied: a listener may stop the watch (and drop `latest_`) while the
+            // others are still being told.
+            auto value = std::make_shared<const T>(std::move(*result));
+            // The previous result goes once the listeners have the new one: freeing a long list
+            // is not their wait.
+            const auto previous = std::exchange(self->latest_, value);
+            self->controller_.add(*value);
         }
     }
 
@@ -260,7 +299,7 @@ private:
     std::function<T(SQLite::Database&)> query_;
     larko::StreamController<T> controller_;
     larko::Subscription updateSubscription_;
-    std::optional<T> latest_;
+    std::shared_ptr<const T> latest_;
     bool listening_ = false;
 };
 

@@ -2,8 +2,15 @@
 
 #include "column_binding.h"
 
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <numeric>
 #include <stdexcept>
 
 namespace senvo {
@@ -22,13 +29,135 @@ void requireId(const RecordingsTableCompanion& entry, const char* operation) {
                                     " a recording without its id");
 }
 
-std::optional<Recording> queryOne(SQLite::Database& db, const RecordingId& id) {
-    SQLite::Statement query(db, selectRecordings("WHERE id = ?"));
-    query.bind(1, id.value.toStdString());
-    if (!query.executeStep())
-        return std::nullopt;
-    return readRecording(query);
+[[noreturn]] void failStep(SQLite::Database& db, int result) {
+    throw SQLite::Exception(db.getHandle(), result);
 }
+
+std::optional<Recording> queryOne(SQLite::Database& db, const RecordingId& id) {
+    const auto query = DatabaseConnection::keptStatement(db, selectRecordings("WHERE id = ?"));
+    const QByteArray text = id.value.toUtf8();
+    sqlite3_bind_text(query.get(), 1, text.constData(), int(text.size()), SQLITE_STATIC);
+    const int result = sqlite3_step(query.get());
+    if (result == SQLITE_DONE)
+        return std::nullopt;
+    if (result != SQLITE_ROW)
+        failStep(db, result);
+    return readRecording(query.get(), 0);
+}
+
+// The rows of a watched list, read again after every write. A row whose stored values are byte
+// for byte those of the previous run is taken over from it instead of decoded again: its texts
+// are shared, not converted, and its dates are not computed again. Only the worker uses it, one
+// run at a time.
+class WatchedRecordings {
+public:
+    explicit WatchedRecordings(std::optional<AppSessionId> sessionId)
+        : sessionId_(sessionId) {}
+
+    std::vector<Recording> read(SQLite::Database& db) {
+        // Rowid order is the table's own: no sort in SQLite, and it lets the rows of the previous
+        // run be matched in one pass. The order by creation time is established below.
+        static const std::string all =
+            "SELECT rowid, " + std::string(recordingColumns) + " FROM recordings ORDER BY rowid";
+        static const std::string ofSession = "SELECT rowid, " + std::string(recordingColumns) +
+                                             " FROM recordings WHERE session_id = ? ORDER BY rowid";
+        const auto query = DatabaseConnection::keptStatement(db, sessionId_ ? ofSession : all);
+        sqlite3_stmt* row = query.get();
+        if (sessionId_)
+            sqlite3_bind_int64(row, 1, sessionId_->value);
+
+        std::vector<Known> next;
+        next.reserve(known_.size() + 1);
+        try {
+            std::size_t previous = 0;
+            int result = SQLITE_ROW;
+            while ((result = sqlite3_step(row)) == SQLITE_ROW) {
+                const std::int64_t rowid = sqlite3_column_int64(row, 0);
+                storedValues(row, scratch_);
+                while (previous < known_.size() && known_[previous].rowid < rowid)
+                    ++previous;
+                if (previous < known_.size() && known_[previous].rowid == rowid &&
+                    known_[previous].stored == scratch_) {
+                    next.push_back(std::move(known_[previous++]));
+                    continue;
+                }
+                Recording recording = readRecording(row, 1); // checks the types first
+                const std::int64_t createdAt = sqlite3_column_int64(row, createdAtColumn);
+                next.push_back({rowid, createdAt, scratch_, std::move(recording)});
+            }
+            if (result != SQLITE_DONE)
+                failStep(db, result);
+        } catch (...) {
+            known_.clear(); // partly taken over: decode everything the next time
+            throw;
+        }
+        known_ = std::move(next);
+        return inCreationOrder();
+    }
+
+private:
+    static constexpr int createdAtColumn = 10; // after the rowid
+
+    struct Known {
+        std::int64_t rowid;
+        std::int64_t createdAt; // as stored: what the list is ordered by
+        std::string stored;     // the row's values as SQLite holds them
+        Recording recording;
+    };
+
+    // Every column's type and value as bytes (texts as SQLite holds them, without conversion).
+    static void storedValues(sqlite3_stmt* row, std::string& out) {
+        out.clear();
+        const int columns = sqlite3_column_count(row);
+        for (int i = 1; i < columns; ++i) {
+            const int type = sqlite3_column_type(row, i);
+            out.push_back(static_cast<char>(type));
+            if (type == SQLITE_NULL)
+                continue;
+            if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+                const std::int64_t value =
+                    type == SQLITE_INTEGER
+                        ? sqlite3_column_int64(row, i)
+                        : std::bit_cast<std::int64_t>(sqlite3_column_double(row, i));
+                out.append(reinterpret_cast<const char*>(&value), sizeof value);
+                continue;
+            }
+            const void* bytes = type == SQLITE_TEXT
+                                    ? static_cast<const void*>(sqlite3_column_text(row, i))
+                                    : sqlite3_column_blob(row, i);
+            const std::int32_t size = sqlite3_column_bytes(row, i);
+            out.append(reinterpret_cast<const char*>(&size), sizeof size);
+            if (size > 0)
+                out.append(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
+        }
+    }
+
+    // Oldest first; rows created in the same second stay in the order they were inserted in.
+    std::vector<Recording> inCreationOrder() const {
+        std::vector<Recording> rows;
+        rows.reserve(known_.size());
+        const auto byCreation = [](const Known& a, const Known& b) {
+            return a.createdAt < b.createdAt;
+        };
+        if (std::is_sorted(known_.begin(), known_.end(), byCreation)) {
+            for (const auto& k : known_)
+                rows.push_back(k.recording);
+            return rows;
+        }
+        std::vector<std::size_t> order(known_.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return byCreation(known_[a], known_[b]);
+        });
+        for (const auto i : order)
+            rows.push_back(known_[i].recording);
+        return rows;
+    }
+
+    std::optional<AppSessionId> sessionId_;
+    std::vector<Known> known_; // the previous run's rows, in rowid order
+    std::string scratch_;
+};
 
 } // namespace
 
@@ -96,17 +225,9 @@ larko::Stream<std::optional<Recording>> RecordingsDao::streamRecording(Recording
 
 larko::Stream<std::vector<Recording>>
 RecordingsDao::streamRecordings(std::optional<AppSessionId> sessionId) {
-    return connection_.watch<std::vector<Recording>>(table, [sessionId](SQLite::Database& db) {
-        SQLite::Statement query(
-            db, sessionId ? selectRecordings("WHERE session_id = ? ORDER BY created_at ASC")
-                          : selectRecordings("ORDER BY created_at ASC"));
-        if (sessionId)
-            query.bind(1, static_cast<int64_t>(sessionId->value));
-        std::vector<Recording> rows;
-        while (query.executeStep())
-            rows.push_back(readRecording(query));
-        return rows;
-    });
+    auto rows = std::make_shared<WatchedRecordings>(sessionId);
+    return connection_.watch<std::vector<Recording>>(
+        table, [rows](SQLite::Database& db) { return rows->read(db); });
 }
 
 } // namespace senvo

@@ -4,6 +4,7 @@
 
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <limits>
 #include <stdexcept>
@@ -79,29 +80,99 @@ const char* columnName(const char* table, int index) {
                                                    : appSessionColumnNames[index];
 }
 
-QString readText(SQLite::Statement& row, int index, const char* table) {
-    auto column = row.getColumn(index);
-    if (!column.isText())
-        badColumn(table, columnName(table, index), column.isNull() ? "is NULL" : "is not a text");
-    return QString::fromUtf8(column.getText(), column.getBytes());
+// Column access for the row readers: through SQLiteCpp, or on a raw statement from a column on
+// (the watched lists read their rows that way, without a Column object per value).
+class StatementColumns {
+public:
+    explicit StatementColumns(SQLite::Statement& row)
+        : row_(row) {}
+    int type(int index) const { return row_.getColumn(index).getType(); }
+    QString text(int index) const {
+        auto column = row_.getColumn(index);
+        return QString::fromUtf8(column.getText(), column.getBytes());
+    }
+    std::int64_t integer(int index) const { return row_.getColumn(index).getInt64(); }
+
+private:
+    SQLite::Statement& row_;
+};
+
+class RawColumns {
+public:
+    RawColumns(sqlite3_stmt* row, int first)
+        : row_(row)
+        , first_(first) {}
+    int type(int index) const { return sqlite3_column_type(row_, first_ + index); }
+    QString text(int index) const {
+        const auto* bytes =
+            reinterpret_cast<const char*>(sqlite3_column_text(row_, first_ + index));
+        return QString::fromUtf8(bytes, sqlite3_column_bytes(row_, first_ + index));
+    }
+    std::int64_t integer(int index) const { return sqlite3_column_int64(row_, first_ + index); }
+
+private:
+    sqlite3_stmt* row_;
+    int first_;
+};
+
+template <typename Columns> QString readText(const Columns& row, int index, const char* table) {
+    const int type = row.type(index);
+    if (type != SQLITE_TEXT)
+        badColumn(table, columnName(table, index),
+                  type == SQLITE_NULL ? "is NULL" : "is not a text");
+    return row.text(index);
 }
 
-std::optional<QString> readNullableText(SQLite::Statement& row, int index, const char* table) {
-    if (row.getColumn(index).isNull())
+template <typename Columns>
+std::optional<QString> readNullableText(const Columns& row, int index, const char* table) {
+    if (row.type(index) == SQLITE_NULL)
         return std::nullopt;
     return readText(row, index, table);
 }
 
-std::int64_t readInteger(SQLite::Statement& row, int index, const char* table) {
-    auto column = row.getColumn(index);
-    if (!column.isInteger())
+template <typename Columns>
+std::int64_t readInteger(const Columns& row, int index, const char* table) {
+    const int type = row.type(index);
+    if (type != SQLITE_INTEGER)
         badColumn(table, columnName(table, index),
-                  column.isNull() ? "is NULL" : "is not an integer");
-    return column.getInt64();
+                  type == SQLITE_NULL ? "is NULL" : "is not an integer");
+    return row.integer(index);
 }
 
-QDateTime readDateTime(SQLite::Statement& row, int index, const char* table) {
+template <typename Columns>
+QDateTime readDateTime(const Columns& row, int index, const char* table) {
     return fromUnixSeconds(readInteger(row, index, table));
+}
+
+template <typename Columns> Recording decodeRecording(const Columns& row) {
+    constexpr const char* table = "recordings";
+    Recording r;
+    r.id = RecordingId{readText(row, 0, table)};
+    r.cloudRecordingId = CloudRecordingId{readText(row, 1, table)};
+    r.sessionId = AppSessionId{readInteger(row, 2, table)};
+    r.model = readText(row, 3, table);
+    r.generatedText = readText(row, 4, table);
+    r.editedText = readNullableText(row, 5, table);
+    const QString status = readText(row, 6, table);
+    const auto knownStatus = recordingStatusFromName(status);
+    if (!knownStatus)
+        throw std::runtime_error("Unreadable row of recordings: unknown status \"" +
+                                 status.toStdString() + "\"");
+    r.status = *knownStatus;
+    const QString fileType = readText(row, 7, table);
+    const auto knownFileType = recordingFileTypeFromName(fileType);
+    if (!knownFileType)
+        throw std::runtime_error("Unreadable row of recordings: unknown file_type \"" +
+                                 fileType.toStdString() + "\"");
+    r.fileType = *knownFileType;
+    const std::int64_t millis = readInteger(row, 8, table);
+    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 1000;
+    if (millis > limit || millis < -limit)
+        badColumn(table, "duration", "is out of range");
+    r.duration = duration_cast<microseconds>(milliseconds(millis));
+    r.createdAt = readDateTime(row, 9, table);
+    r.updatedAt = readDateTime(row, 10, table);
+    return r;
 }
 
 } // namespace
@@ -217,40 +288,18 @@ QString AppSessionsTableCompanion::toString() const {
 }
 
 Recording readRecording(SQLite::Statement& row) {
-    constexpr const char* table = "recordings";
-    Recording r;
-    r.id = RecordingId{readText(row, 0, table)};
-    r.cloudRecordingId = CloudRecordingId{readText(row, 1, table)};
-    r.sessionId = AppSessionId{readInteger(row, 2, table)};
-    r.model = readText(row, 3, table);
-    r.generatedText = readText(row, 4, table);
-    r.editedText = readNullableText(row, 5, table);
-    const QString status = readText(row, 6, table);
-    const auto knownStatus = recordingStatusFromName(status);
-    if (!knownStatus)
-        throw std::runtime_error("Unreadable row of recordings: unknown status \"" +
-                                 status.toStdString() + "\"");
-    r.status = *knownStatus;
-    const QString fileType = readText(row, 7, table);
-    const auto knownFileType = recordingFileTypeFromName(fileType);
-    if (!knownFileType)
-        throw std::runtime_error("Unreadable row of recordings: unknown file_type \"" +
-                                 fileType.toStdString() + "\"");
-    r.fileType = *knownFileType;
-    const std::int64_t millis = readInteger(row, 8, table);
-    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 1000;
-    if (millis > limit || millis < -limit)
-        badColumn(table, "duration", "is out of range");
-    r.duration = duration_cast<microseconds>(milliseconds(millis));
-    r.createdAt = readDateTime(row, 9, table);
-    r.updatedAt = readDateTime(row, 10, table);
-    return r;
+    return decodeRecording(StatementColumns(row));
+}
+
+Recording readRecording(sqlite3_stmt* row, int firstColumn) {
+    return decodeRecording(RawColumns(row, firstColumn));
 }
 
 AppSession readAppSession(SQLite::Statement& row) {
     constexpr const char* table = "app_sessions";
-    return AppSession{AppSessionId{readInteger(row, 0, table)}, readDateTime(row, 1, table),
-                      readDateTime(row, 2, table)};
+    const StatementColumns columns(row);
+    return AppSession{AppSessionId{readInteger(columns, 0, table)}, readDateTime(columns, 1, table),
+                      readDateTime(columns, 2, table)};
 }
 
 } // namespace senvo

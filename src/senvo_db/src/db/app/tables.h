@@ -17,6 +17,7 @@
 namespace SQLite {
 class Statement;
 }
+struct sqlite3_stmt;
 
 namespace senvo {
 
@@ -120,6 +121,8 @@ inline constexpr const char* recordingColumns =
     "duration, created_at, updated_at";
 inline constexpr const char* appSessionColumns = "id, created_at, updated_at";
 Recording readRecording(SQLite::Statement& row);
+// The same from a statement whose row has the recording's columns from `firstColumn` on.
+Recording readRecording(sqlite3_stmt* row, int firstColumn);
 AppSession readAppSession(SQLite::Statement& row);
 
 } // namespace senvo

@@ -303,7 +303,7 @@ private slots:
         runTask(controller->stopRecording(true));
         QCOMPARE(logCount(QStringLiteral("Cant stop, Stop recording is blocked")), 1);
         QTRY_VERIFY(firstStopDone);
-        QCOMPARE(rows.size(), std::size_t(1));
+        QTRY_COMPARE(rows.size(), std::size_t(1));
     }
 
     // The explanation of a later failure is the general one, not the earlier too-short one.

@@ -43,6 +43,9 @@ Rectangle {
             text: container.title
             color: Theme.text
             font.pixelSize: 18
+            // A long title in a narrow window gets smaller before it loses its end.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 13
             elide: Text.ElideRight
         }
     }

@@ -10,6 +10,7 @@
 // The start benchmarks need the virtual microphone (run-with.sh --pulse); without it they skip.
 #include "audio_recorder/audio_file_writer.h"
 #include "audio_recorder/qt_audio_recorder.h"
+#include "support/tone_feed.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,28 +44,6 @@ std::optional<senvo::AudioInputDevice> virtualMicrophone() {
         return std::nullopt;
     return senvo::AudioInputDevice{id, qEnvironmentVariable("SENVO_VMIC_DESCRIPTION")};
 }
-
-// Keeps a tone playing into the virtual microphone, so the first captured samples are not silent.
-class ToneFeed {
-public:
-    ToneFeed() {
-        synth_.setStandardOutputProcess(&player_);
-        synth_.start("sox", {"-n", "-t", "raw", "-r", "16000", "-c", "1", "-b", "16", "-e",
-                             "signed", "-", "synth", "3600", "sine", "440"});
-        player_.start("pacat",
-                      {"--raw", "--rate=16000", "--channels=1", "--format=s16le",
-                       "--latency-msec=20", "-d", qEnvironmentVariable("SENVO_VMIC_SINK")});
-    }
-    ~ToneFeed() {
-        synth_.kill();
-        player_.kill();
-        synth_.waitForFinished();
-        player_.waitForFinished();
-    }
-
-private:
-    QProcess synth_, player_;
-};
 
 // Runs the event loop until `done` holds or 5 s have passed; returns whether it held.
 template <typename Predicate> bool spinUntil(Predicate done) {
@@ -117,7 +96,7 @@ void BM_StartLatency_BareQAudioSource(benchmark::State& state) {
     const auto device = virtualMicrophone();
     if (!device)
         return state.SkipWithError("no virtual microphone (run through run-with.sh --pulse)");
-    ToneFeed tone;
+    senvo::testing::ToneFeed tone;
     QAudioFormat format;
     format.setSampleRate(16000);
     format.setChannelCount(1);
@@ -147,7 +126,7 @@ void BM_StartLatency_RecorderCold(benchmark::State& state) {
     const auto device = virtualMicrophone();
     if (!device)
         return state.SkipWithError("no virtual microphone (run through run-with.sh --pulse)");
-    ToneFeed tone;
+    senvo::testing::ToneFeed tone;
     for (auto _ : state) {
         senvo::QtAudioRecorder recorder;
         const double seconds = recorderStartSeconds(recorder, deviceOf(state, *device));
@@ -162,7 +141,7 @@ void BM_StartLatency_RecorderFirstStartAfterPreWarm(benchmark::State& state) {
     const auto device = virtualMicrophone();
     if (!device)
         return state.SkipWithError("no virtual microphone (run through run-with.sh --pulse)");
-    ToneFeed tone;
+    senvo::testing::ToneFeed tone;
     senvo::RecordConfig config;
     config.device = deviceOf(state, *device);
     for (auto _ : state) {
@@ -186,7 +165,7 @@ void BM_StartLatency_RecorderPreWarmed(benchmark::State& state) {
     const auto device = virtualMicrophone();
     if (!device)
         return state.SkipWithError("no virtual microphone (run through run-with.sh --pulse)");
-    ToneFeed tone;
+    senvo::testing::ToneFeed tone;
     senvo::QtAudioRecorder recorder;
     senvo::RecordConfig config;
     config.device = deviceOf(state, *device);

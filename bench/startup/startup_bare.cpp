@@ -1,6 +1,6 @@
 #include "first_frame.h"
+#include "support/resident_memory.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -8,21 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-// VmRSS of this process in KiB, or -1.
-long residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-} // namespace
 
 // The floor: a bare Qt Quick window of the client's size with one filled item. Ends at its first
 // frame; with `--resident-after-ms N` it stays N ms after that frame and prints its resident
@@ -39,7 +24,7 @@ int main(int argc, char* argv[]) {
             &window, &QQuickWindow::frameSwapped, &app,
             [settle] {
                 QTimer::singleShot(settle, [] {
-                    std::printf("resident-kib %ld\n", residentKiB());
+                    std::printf("resident-kib %ld\n", senvo::testing::residentKiB());
                     std::fflush(stdout);
                     QCoreApplication::quit();
                 });

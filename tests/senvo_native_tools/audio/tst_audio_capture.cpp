@@ -3,6 +3,7 @@
 #include "audio_recorder/senvo_audio_recorder.h"
 
 #include "audio_test_support.h"
+#include "support/tone_feed.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -50,27 +51,6 @@ QString loadModule(const QStringList& args) {
         throw std::runtime_error("pactl load-module failed");
     return index;
 }
-
-// A 440 Hz tone played into the virtual microphone for as long as it lives.
-class ToneFeed {
-public:
-    ToneFeed() {
-        synth_.setStandardOutputProcess(&player_);
-        synth_.start("sox", {"-n", "-t", "raw", "-r", "16000", "-c", "1", "-b", "16", "-e",
-                             "signed", "-", "synth", "600", "sine", "440", "vol", "0.5"});
-        player_.start("pacat", {"--raw", "--rate=16000", "--channels=1", "--format=s16le",
-                                "--latency-msec=20", "-d", env("SENVO_VMIC_SINK")});
-    }
-    ~ToneFeed() {
-        synth_.kill();
-        player_.kill();
-        synth_.waitForFinished();
-        player_.waitForFinished();
-    }
-
-private:
-    QProcess synth_, player_;
-};
 
 double rms(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t count) {
     double sum = 0;
@@ -280,7 +260,7 @@ private slots:
     // no choice.
     void preWarmedDefaultInputRecordsFromTheFirstSampleAndFollowsDeviceChanges() {
         auto recorder = newRecorder();
-        ToneFeed tone;
+        senvo::testing::ToneFeed tone(600, 0.5);
         {
             LevelLog levels(*recorder); // until the tone reaches the microphone
             runTask(recorder->start(path("tone-cold.flac"), senvo::AudioEncoder::flac, {}));

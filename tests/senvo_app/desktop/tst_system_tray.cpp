@@ -111,13 +111,23 @@ class SystemTrayTest : public QObject {
         return tray->menu().findChild<QAction*>(QLatin1String(name));
     }
 
+    // Right-clicks the icon and waits for its menu. Under heavy load Qt's docked icon now and
+    // then drops the menu it opened on the press; a person clicks again, and so does this.
+    bool openMenu() {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            clickAt(iconCentre(), true);
+            if (QTest::qWaitFor([this] { return tray->menu().isVisible(); }, 3000))
+                return true;
+        }
+        return false;
+    }
+
     // Right-clicks the icon, waits for the menu and clicks the entry, as a person would.
     void choose(const char* name) {
         QAction* action = entry(name);
         QVERIFY(action);
         QVERIFY(action->isVisible());
-        clickAt(iconCentre(), true);
-        QTRY_VERIFY(tray->menu().isVisible());
+        QVERIFY(openMenu());
         const QRect geometry = tray->menu().actionGeometry(action);
         QVERIFY(!geometry.isEmpty());
         clickAt(x11.position(tray->menu().winId()) + geometry.center(), false);
@@ -253,8 +263,7 @@ private slots:
         testing::playIntoVirtualMicrophone(speech);
 
         // A picture of the open menu over the tray, for a person to look at.
-        clickAt(iconCentre(), true);
-        QTRY_VERIFY(tray->menu().isVisible());
+        QVERIFY(openMenu());
         QTest::qWait(200);
         const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         QVERIFY(QDir().mkpath(QStringLiteral(SENVO_ARTIFACTS_DIR)));

@@ -64,11 +64,15 @@ Item {
             appCore: view.appCore
         }
     }
+    // Made from its file, not named as a type: a signed-out start then never loads the signed-in
+    // pages, nor the modules only they import, before the login page's first frame.
     Component {
         id: authenticatedApp
-        AuthenticatedApp {
-            core: view.shownAuthenticatedCore
-            appCore: view.appCore
+        Loader {
+            Component.onCompleted: setSource("AuthenticatedApp.qml", {
+                core: view.shownAuthenticatedCore,
+                appCore: view.appCore
+            })
         }
     }
 }

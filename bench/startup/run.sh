@@ -7,7 +7,7 @@ set -euo pipefail
 build=${1:-build/dev}
 runs=${2:-15}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-exec "$here/../../scripts/testenv/run-with.sh" --display -- bash -c '
+exec "$here/../../scripts/testenv/run-with.sh" --display --keyring -- bash -c '
   build=$1 runs=$2
   bare=("$build/bench/startup/bench_startup_bare")
   client=("$build/bench/startup/bench_startup_client")

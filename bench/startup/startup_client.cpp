@@ -5,6 +5,8 @@
 #include "qml_plugins.h"
 #include "startup.h"
 
+#include "db/credentials_store/secure_store_warm_up.h"
+
 #include "larko_utils/async/detached.h"
 #include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
 #include "senvo_native_tools/native/platform_native_tools.h"
@@ -31,6 +33,8 @@ class NoWindowUtils final : public senvo::DesktopWindowUtils {
 int main(int argc, char* argv[]) {
     senvo::prepareProcess();
     QGuiApplication app(argc, argv);
+    // Runs while the views load, so that reading the stored session soon after is quick.
+    senvo::SecureStoreWarmUp secureStoreWarmUp;
     QQmlApplicationEngine engine;
     auto* window = senvo::loadClientWindow(engine);
     if (!window)

@@ -2,6 +2,7 @@
 
 #include "app_loader.h"
 #include "core/app_core.h"
+#include "db/credentials_store/secure_store_warm_up.h"
 #include "desktop/single_instance.h"
 #include "desktop/system_tray.h"
 #include "qml_plugins.h"
@@ -33,6 +34,8 @@ int main(int argc, char* argv[]) {
         break;
     }
 
+    // Runs while the views load, so that reading the stored session soon after is quick.
+    senvo::SecureStoreWarmUp secureStoreWarmUp;
     QQmlApplicationEngine engine;
     auto* window = senvo::loadClientWindow(engine);
     if (!window) {

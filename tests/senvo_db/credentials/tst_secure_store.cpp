@@ -3,6 +3,7 @@
 #include "db/credentials_store/credentials_bloc.h"
 #include "db/credentials_store/legacy_session.h"
 #include "db/credentials_store/secure_key_value_store.h"
+#include "db/credentials_store/secure_store_warm_up.h"
 #include "larko_utils/store/preferences_key_value_store.h"
 
 #include <QCoreApplication>
@@ -21,12 +22,16 @@ class SecureStoreTest : public QObject {
 
     std::unique_ptr<SecureKeyValueStore> secure;
     std::unique_ptr<larko::PreferencesKeyValueStore> legacy;
+    // Started as the client starts it, so the first test's questions overlap the warm-up.
+    std::unique_ptr<SecureStoreWarmUp> warmUp;
 
 private slots:
     void initTestCase() {
         QCoreApplication::setOrganizationName(QStringLiteral("Senvo"));
         QCoreApplication::setApplicationName(QStringLiteral("senvo-tests"));
+        warmUp = std::make_unique<SecureStoreWarmUp>();
     }
+    void cleanupTestCase() { warmUp.reset(); }
     void init() {
         secure = std::make_unique<SecureKeyValueStore>(service, prefix);
         legacy = std::make_unique<larko::PreferencesKeyValueStore>(prefix);

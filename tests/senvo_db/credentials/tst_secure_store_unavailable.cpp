@@ -2,6 +2,7 @@
 #include "../../support/wait_for.h"
 #include "db/credentials_store/legacy_session.h"
 #include "db/credentials_store/secure_key_value_store.h"
+#include "db/credentials_store/secure_store_warm_up.h"
 #include "larko_utils/store/preferences_key_value_store.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,8 @@ private slots:
     }
 
     void everyOperationFailsClearly() {
+        // Start-up's warm-up finds no bus either; it ends without changing any answer below.
+        SecureStoreWarmUp warmUp;
         SecureKeyValueStore store(QStringLiteral("Senvo tests"),
                                   QStringLiteral("senvo_app_credentials_v1"));
         for (const QString& error :

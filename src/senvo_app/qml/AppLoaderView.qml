@@ -64,15 +64,12 @@ Item {
             appCore: view.appCore
         }
     }
-    // Made from its file, not named as a type: a signed-out start then never loads the signed-in
-    // pages, nor the modules only they import, before the login page's first frame.
+    // From its file: a signed-out start does not load the signed-in pages.
     Component {
         id: authenticatedApp
-        Loader {
-            Component.onCompleted: setSource("AuthenticatedApp.qml", {
-                core: view.shownAuthenticatedCore,
-                appCore: view.appCore
-            })
+        PageFromFile {
+            file: Qt.resolvedUrl("AuthenticatedApp.qml")
+            initialProperties: ({ core: view.shownAuthenticatedCore, appCore: view.appCore })
         }
     }
 }

@@ -65,26 +65,30 @@ MultiBlocProvider {
             appCore: app.appCore
         }
     }
+    // The other pages from their files: the first frame shows the welcome page only.
     Component {
         id: signInEmailPage
-        SignInEmailPage {
-            core: app.builtFor
-            appCore: app.appCore
+        PageFromFile {
+            file: Qt.resolvedUrl("login/SignInEmailPage.qml")
+            initialProperties: ({ core: app.builtFor, appCore: app.appCore })
         }
     }
     Component {
         id: signUpEmailPage
-        SignUpEmailPage {
-            core: app.builtFor
-            appCore: app.appCore
+        PageFromFile {
+            file: Qt.resolvedUrl("login/SignUpEmailPage.qml")
+            initialProperties: ({ core: app.builtFor, appCore: app.appCore })
         }
     }
     // The signed-out settings: no account, privacy or dictation sections; back to the welcome page.
     Component {
         id: settingsPage
-        SettingsPage {
-            appCore: app.appCore
-            backAction: () => app.builtFor.loginBloc.changeState(LoginState.LoginState.overview)
+        PageFromFile {
+            file: Qt.resolvedUrl("pages/SettingsPage.qml")
+            initialProperties: ({
+                appCore: app.appCore,
+                backAction: () => app.builtFor.loginBloc.changeState(LoginState.LoginState.overview)
+            })
         }
     }
 }

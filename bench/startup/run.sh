@@ -10,6 +10,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 exec "$here/../../scripts/testenv/run-with.sh" --display --keyring -- bash -c '
   build=$1 runs=$2
   bare=("$build/bench/startup/bench_startup_bare")
+  bare_qml=("$build/bench/startup/bench_startup_bare" --qml)
   client=("$build/bench/startup/bench_startup_client")
   gallery=("$build/tools/gallery/larko-gallery" --first-frame)
   measure() {
@@ -25,18 +26,21 @@ exec "$here/../../scripts/testenv/run-with.sh" --display --keyring -- bash -c '
   first_start() { rm -rf "$qml_caches"/*/qmlcache; measure "$@"; }
   first_series() { for _ in $(seq "$runs"); do first_start "$@"; done | median; }
   # One start each fills the disk cache.
-  "${bare[@]}" >/dev/null; "${client[@]}" >/dev/null; "${gallery[@]}" >/dev/null
+  "${bare[@]}" >/dev/null; "${bare_qml[@]}" >/dev/null; "${client[@]}" >/dev/null
+  "${gallery[@]}" >/dev/null
   bare_us=$(series "${bare[@]}")
+  bare_qml_us=$(series "${bare_qml[@]}")
   client_us=$(series "${client[@]}")
   client_first_us=$(first_series "${client[@]}")
   gallery_us=$(series "${gallery[@]}")
   gallery_first_us=$(first_series "${gallery[@]}")
   echo "cold start to first frame, median of $runs runs:"
   printf "  bare Qt Quick window              %8d us\n" "$bare_us"
+  printf "  bare QML window, one line of text %8d us\n" "$bare_qml_us"
   printf "  client (login app)                %8d us\n" "$client_us"
   printf "  client, empty QML disk cache      %8d us\n" "$client_first_us"
   printf "  kit gallery                       %8d us\n" "$gallery_us"
   printf "  kit gallery, empty QML disk cache %8d us\n" "$gallery_first_us"
-  awk -v c="$client_us" -v g="$gallery_us" -v b="$bare_us" \
-    "BEGIN {printf \"  ratio client/bare                 %8.2f\n  ratio gallery/bare                %8.2f\n\", c / b, g / b}"
+  awk -v c="$client_us" -v g="$gallery_us" -v b="$bare_us" -v q="$bare_qml_us" \
+    "BEGIN {printf \"  ratio client/bare                 %8.2f\n  ratio client/bare QML             %8.2f\n  ratio gallery/bare                %8.2f\n\", c / b, c / q, g / b}"
 ' bench "$build" "$runs"

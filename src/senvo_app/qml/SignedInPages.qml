@@ -40,6 +40,9 @@ FocusScope {
         }
     }
 
+    // The page shown first is named; the others are made from their files when first shown, so
+    // that the signed-in app's first frame does not wait for them (the details page brings the
+    // file dialogs and the player).
     Component {
         id: homePage
         HomePage {
@@ -49,9 +52,9 @@ FocusScope {
     }
     Component {
         id: historyPage
-        HistoryPage {
-            core: pages.core
-            appCore: pages.appCore
+        PageFromFile {
+            file: Qt.resolvedUrl("pages/HistoryPage.qml")
+            initialProperties: ({ core: pages.core, appCore: pages.appCore })
         }
     }
     Component {
@@ -82,23 +85,23 @@ FocusScope {
     }
     Component {
         id: accountPage
-        AccountPage {
-            core: pages.core
-            appCore: pages.appCore
+        PageFromFile {
+            file: Qt.resolvedUrl("account/AccountPage.qml")
+            initialProperties: ({ core: pages.core, appCore: pages.appCore })
         }
     }
     Component {
         id: feedbackPage
-        FeedbackPage {
-            core: pages.core
-            appCore: pages.appCore
+        PageFromFile {
+            file: Qt.resolvedUrl("account/FeedbackPage.qml")
+            initialProperties: ({ core: pages.core, appCore: pages.appCore })
         }
     }
     Component {
         id: recordingDetailsPage
-        RecordingDetailsPage {
-            core: pages.core
-            appCore: pages.appCore
+        PageFromFile {
+            file: Qt.resolvedUrl("pages/RecordingDetailsPage.qml")
+            initialProperties: ({ core: pages.core, appCore: pages.appCore })
         }
     }
 }

@@ -223,18 +223,24 @@ public:
     void memory(const char* what) {
         settle();
         const long client = residentKiB();
-        const long bare = bareWindowResidentKiB();
+        const long bare = bareWindowResidentKiB({});
+        const long bareQml = bareWindowResidentKiB({QStringLiteral("--qml")});
+        const auto ratio = [client](long floor) {
+            return floor > 0 ? double(client) / double(floor) : 0.0;
+        };
         std::printf("resident memory, home page, %s (%d rows): %ld KiB; bare Qt Quick window "
-                    "%ld KiB; ratio %.2f\n",
-                    what, rows(), client, bare, bare > 0 ? double(client) / double(bare) : 0.0);
+                    "%ld KiB, ratio %.2f; bare QML window with one line of text %ld KiB, "
+                    "ratio %.2f\n",
+                    what, rows(), client, bare, ratio(bare), bareQml, ratio(bareQml));
     }
 
-    // The floor, measured now on the same display: a bare Qt Quick window of the same size, as
-    // resident as this process after its settle time.
-    static long bareWindowResidentKiB() {
+    // The floors, measured now on the same display: a bare Qt Quick window of the same size
+    // (with `--qml`: a QML file with one line of text), as resident as this process after its
+    // settle time.
+    static long bareWindowResidentKiB(QStringList options) {
         QProcess bare;
         bare.start(QStringLiteral(BARE_WINDOW_PROGRAM),
-                   {QStringLiteral("--resident-after-ms"), QStringLiteral("1500")});
+                   options << QStringLiteral("--resident-after-ms") << QStringLiteral("1500"));
         if (!bare.waitForFinished(30000))
             return -1;
         const QByteArray out = bare.readAllStandardOutput();

@@ -3,44 +3,52 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQuickItem>
 #include <QQuickWindow>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdio>
-#include <cstring>
+#include <memory>
 
-// The floor: a bare Qt Quick window of the client's size with one filled item. Ends at its first
-// frame; with `--resident-after-ms N` it stays N ms after that frame and prints its resident
-// memory instead (the floor of the screens benchmark's memory rows).
-// With `--qml` the window is a QML file with one line of text instead: the least any page made
-// with QML pays (the QML engine, fonts, text rendering), as a second floor beside the first.
+// The floors of the start-up and memory benchmarks, in a window of the client's size:
+//   (no option)  a bare Qt Quick window with one filled item: no QML engine, no text;
+//   --qml        a QML file with one line of text: the least any page made with QML pays (the
+//                QML engine, fonts, text rendering).
+// Ends at the first frame, printing its time; with `--resident-after-ms N` it stays N ms after
+// that frame and prints its resident memory instead.
 int main(int argc, char* argv[]) {
     QQuickWindow::setDefaultAlphaBuffer(true);
     QGuiApplication app(argc, argv);
-    if (argc == 2 && std::strcmp(argv[1], "--qml") == 0) {
-        QQmlApplicationEngine engine;
-        engine.loadData(R"(
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype residentAt = arguments.indexOf(QStringLiteral("--resident-after-ms"));
+    const int settleMs = residentAt > 0 ? arguments.value(residentAt + 1).toInt() : -1;
+
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<QQuickWindow> bareWindow;
+    QQuickWindow* window = nullptr;
+    if (arguments.contains(QStringLiteral("--qml"))) {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->loadData(R"(
             import QtQuick
             Window {
                 width: 450; height: 600; visible: true; color: "white"
                 Text { anchors.centerIn: parent; text: "Anmelden"; font.pixelSize: 20 }
             })");
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+        window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0));
         if (!window)
             return 1;
-        exitOnNextFrame(*window);
-        return app.exec();
+    } else {
+        bareWindow = std::make_unique<QQuickWindow>();
+        window = bareWindow.get();
+        window->resize(450, 600);
+        window->setColor(Qt::white);
     }
-    QQuickWindow window;
-    window.resize(450, 600);
-    window.setColor(Qt::white);
-    if (argc == 3 && std::strcmp(argv[1], "--resident-after-ms") == 0) {
-        const int settle = std::atoi(argv[2]);
+
+    if (settleMs >= 0) {
         QObject::connect(
-            &window, &QQuickWindow::frameSwapped, &app,
-            [settle] {
-                QTimer::singleShot(settle, [] {
+            window, &QQuickWindow::frameSwapped, &app,
+            [settleMs] {
+                QTimer::singleShot(settleMs, [] {
                     std::printf("resident-kib %ld\n", senvo::testing::residentKiB());
                     std::fflush(stdout);
                     QCoreApplication::quit();
@@ -48,8 +56,8 @@ int main(int argc, char* argv[]) {
             },
             Qt::SingleShotConnection);
     } else {
-        exitOnNextFrame(window);
+        exitOnNextFrame(*window);
     }
-    window.show();
+    window->show();
     return app.exec();
 }

@@ -30,6 +30,14 @@ for _ in $(seq 100); do
 done
 [[ "$geometry" == "$expected" ]] || { echo "window is $geometry, expected $expected at $dpi dpi"; exit 1; }
 
-sleep 0.3 # let the first frames settle before the picture
+# Frames drawn right after the resize can still be laid out for the old size (on a loaded
+# machine for a while): the picture is taken once two looks a quarter second apart agree.
+previous=""
+for _ in $(seq 40); do
+  sleep 0.25
+  current=$(import -window root -crop "$expected+0+0" rgb:- | md5sum)
+  [[ "$current" == "$previous" ]] && break
+  previous=$current
+done
 import -window root -crop "$expected+0+0" "$artifacts/startup-login.png"
 echo "startup: login app shown in a $expected window ($dpi dpi); screenshot in $artifacts/startup-login.png"

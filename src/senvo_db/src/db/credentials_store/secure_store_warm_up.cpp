@@ -40,17 +40,20 @@ void warmUp() {
     if (error)
         freeError(error); // the store reports the same failure when it is asked
 }
-#else
-void warmUp() {}
 #endif
 
 } // namespace
 
-SecureStoreWarmUp::SecureStoreWarmUp()
-    : thread_(warmUp) {}
+// Elsewhere the store's first question finds nothing to set up: no thread is started.
+SecureStoreWarmUp::SecureStoreWarmUp() {
+#if defined(Q_OS_LINUX)
+    thread_ = std::thread(warmUp);
+#endif
+}
 
 SecureStoreWarmUp::~SecureStoreWarmUp() {
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 } // namespace senvo

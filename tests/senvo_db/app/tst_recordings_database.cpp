@@ -319,13 +319,17 @@ private slots:
         QCOMPARE(ids(first.values[0]), (QStringList{"a", "c"}));
     }
 
-    // The watched list takes unchanged rows over from its previous run: after every kind of
-    // write it must still equal a fresh read of the table.
+    // The watched list reads again only the rows that writes touched and takes the others over
+    // from its previous run: after every kind of write, the session-filtered list as well, it
+    // must still equal a fresh read of the table.
     void watchedListEqualsAFreshReadAfterEveryWrite() {
         auto& dao = db->recordingsDao();
         const auto session = newSession();
+        const auto otherSession = newSession();
         Recorder<std::vector<Recording>> watched(dao.streamRecordings());
+        Recorder<std::vector<Recording>> ofSession(dao.streamRecordings(session.id));
         QTRY_COMPARE(watched.values.size(), std::size_t(1));
+        QTRY_COMPARE(ofSession.values.size(), std::size_t(1));
         auto freshRead = [&] {
             return testing::runTask(
                 db->connection().read<std::vector<Recording>>([](SQLite::Database& d) {
@@ -336,6 +340,11 @@ private slots:
                         rows.push_back(readRecording(query));
                     return rows;
                 }));
+        };
+        auto freshReadOfSession = [&] {
+            auto rows = freshRead();
+            std::erase_if(rows, [&](const Recording& r) { return r.sessionId != session.id; });
+            return rows;
         };
         auto sql = [&](std::string statement) {
             testing::runTask(db->connection().write<void>(
@@ -364,22 +373,93 @@ private slots:
             [&] { at(100, "a"); },
             [&] { sql("UPDATE recordings SET created_at = 900 WHERE id = 'a'"); },
             [&] { sql("UPDATE recordings SET edited_text = NULL WHERE id = 'c'"); },
+            // Moved to another session and back: leaves and rejoins the filtered list.
+            [&] {
+                sql("UPDATE recordings SET session_id = " + std::to_string(otherSession.id.value) +
+                    " WHERE id = 'e'");
+            },
+            [&] {
+                sql("UPDATE recordings SET session_id = " + std::to_string(session.id.value) +
+                    " WHERE id = 'e'");
+            },
+            // A new rowid for an existing row: the old one is gone, the new one is read.
+            [&] {
+                sql("UPDATE recordings SET rowid = 1000, generated_text = 'neu' WHERE id = 'a'");
+            },
+            // REPLACE deletes the conflicting row without the update hook hearing of the delete.
+            [&] {
+                sql("INSERT OR REPLACE INTO recordings (rowid, id, cloud_recording_id, session_id, "
+                    "model, generated_text, status, file_type, duration, created_at) SELECT rowid, "
+                    "id, 'ersetzt', session_id, model, 'ersetzt', status, file_type, duration, "
+                    "created_at FROM recordings WHERE id = 'c'");
+            },
+            // Rolled back after it changed a row: nothing to show, the next write still is.
+            [&] {
+                QVERIFY(!testing::failureOf(
+                             db->connection().write<void>(
+                                 {"recordings"},
+                                 [](SQLite::Database& d) {
+                                     d.exec("UPDATE recordings SET generated_text = 'verworfen'");
+                                     throw std::runtime_error("given up");
+                                 }))
+                             .isEmpty());
+                sql("UPDATE recordings SET duration = 8 WHERE id = 'e'");
+            },
         };
         for (std::size_t i = 0; i < writes.size(); ++i) {
             writes[i]();
             QTRY_COMPARE(watched.values.size(), i + 2);
+            QTRY_COMPARE(ofSession.values.size(), i + 2);
             QCOMPARE(ids(watched.values.back()), ids(freshRead()));
             QVERIFY2(watched.values.back() == freshRead(), qPrintable(QString::number(i)));
+            QVERIFY2(ofSession.values.back() == freshReadOfSession(),
+                     qPrintable(QString::number(i)));
         }
         QCOMPARE(ids(watched.values.back()), (QStringList{"c", "e", "a"}));
+        QCOMPARE(watched.values.back()[0].generatedText, QStringLiteral("ersetzt"));
+        QCOMPARE(watched.values.back()[2].generatedText, QStringLiteral("neu"));
+        QCOMPARE(watched.values.back()[1].duration, 8ms);
+
+        // Emptied at once (no row is named to the update hook), then a row at rowid 1 again.
+        std::size_t runs = watched.values.size();
+        sql("DELETE FROM recordings");
+        ++runs;
+        QTRY_COMPARE(watched.values.size(), runs);
+        QVERIFY(watched.values.back().empty());
+        at(100, "a");
+        ++runs;
+        QTRY_COMPARE(watched.values.size(), runs);
+        QVERIFY(watched.values.back() == freshRead());
+
+        // More rows written by one write than the connection keeps a record of: all read again.
+        const int many = int(DatabaseConnection::keptRowWrites) + 10;
+        sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+            std::to_string(many) +
+            ") INSERT INTO recordings (id, cloud_recording_id, session_id, model, generated_text, "
+            "status, file_type, duration) SELECT 'bulk-' || i, 'c', " +
+            std::to_string(session.id.value) + ", 'm', 'viele', 'waiting', 'flac', i FROM n");
+        ++runs;
+        QTRY_COMPARE(watched.values.size(), runs);
+        sql("UPDATE recordings SET generated_text = 'alle geändert'");
+        ++runs;
+        QTRY_COMPARE(watched.values.size(), runs);
+        QCOMPARE(watched.values.back().size(), std::size_t(many + 1));
+        QVERIFY(watched.values.back() == freshRead());
+        QTRY_COMPARE(ofSession.values.size(), runs);
+        QVERIFY(ofSession.values.back() == freshReadOfSession());
+        sql("DELETE FROM recordings WHERE id LIKE 'bulk-%'");
+        ++runs;
+        QTRY_COMPARE(watched.values.size(), runs);
+        QCOMPARE(ids(watched.values.back()), QStringList{"a"});
+        QCOMPARE(watched.values.back()[0].generatedText, QStringLiteral("alle geändert"));
 
         // A row that cannot be read fails the run; once repaired, the list is whole again.
-        sql("UPDATE recordings SET status = 'archived' WHERE id = 'e'");
+        sql("UPDATE recordings SET status = 'archived' WHERE id = 'a'");
         QTRY_COMPARE(watched.errors.size(), qsizetype(1));
-        sql("UPDATE recordings SET status = 'submitted' WHERE id = 'e'");
-        QTRY_COMPARE(watched.values.size(), writes.size() + 2);
+        sql("UPDATE recordings SET status = 'submitted' WHERE id = 'a'");
+        QTRY_COMPARE(watched.values.size(), runs + 1);
         QVERIFY(watched.values.back() == freshRead());
-        QCOMPARE(watched.values.back()[1].status, RecordingStatus::submitted);
+        QCOMPARE(watched.values.back()[0].status, RecordingStatus::submitted);
     }
 
     // Statements are kept prepared on the connection; closing it still closes the file.

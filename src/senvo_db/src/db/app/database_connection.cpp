@@ -7,7 +7,12 @@
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace senvo {
 
@@ -24,19 +29,117 @@ sqlite3_stmt* prepare(SQLite::Database& db, const std::string& sql, unsigned fla
     return statement;
 }
 
+// The rowids that writes touched, table by table, in the order of their commits; the newest
+// `DatabaseConnection::keptRowWrites` of them. Positions count every row ever recorded, so a
+// reader's mark says at once whether everything since it is still here.
+class WrittenRows {
+public:
+    void beginWrite() {
+        writing_ = true;
+        pending_.clear();
+        pendingOverflow_ = false;
+    }
+
+    void endWrite(bool committed) {
+        writing_ = false;
+        if (committed) {
+            if (pendingOverflow_) {
+                // More than is kept: no reader's mark is reached any more, all read everything.
+                rows_.clear();
+                ++end_;
+            } else {
+                for (const auto& row : pending_)
+                    keep(row);
+            }
+        }
+        pending_.clear();
+    }
+
+    void note(const char* table, std::int64_t rowid) {
+        const Row row{tableIndex(table), rowid};
+        if (!writing_) {
+            keep(row); // a statement outside a write commits on its own
+            return;
+        }
+        if (pendingOverflow_)
+            return;
+        if (pending_.size() == DatabaseConnection::keptRowWrites)
+            pendingOverflow_ = true;
+        else
+            pending_.push_back(row);
+    }
+
+    std::optional<std::vector<std::int64_t>> since(std::string_view table,
+                                                   DatabaseConnection::RowWriteMark& mark) const {
+        const std::uint64_t first = end_ - rows_.size();
+        const std::uint64_t from = std::exchange(mark.position, end_);
+        if (from == 0 || from < first)
+            return std::nullopt;
+        std::vector<std::int64_t> rowids;
+        const auto index = findTable(table);
+        if (!index)
+            return rowids;
+        for (auto at = rows_.begin() + std::ptrdiff_t(from - first); at != rows_.end(); ++at)
+            if (at->table == *index)
+                rowids.push_back(at->rowid);
+        return rowids;
+    }
+
+private:
+    struct Row {
+        std::uint32_t table;
+        std::int64_t rowid;
+    };
+
+    void keep(Row row) {
+        if (rows_.size() == DatabaseConnection::keptRowWrites)
+            rows_.pop_front();
+        rows_.push_back(row);
+        ++end_;
+    }
+
+    std::uint32_t tableIndex(std::string_view table) {
+        if (const auto index = findTable(table))
+            return *index;
+        tables_.emplace_back(table);
+        return std::uint32_t(tables_.size() - 1);
+    }
+
+    std::optional<std::uint32_t> findTable(std::string_view table) const {
+        for (std::size_t i = 0; i < tables_.size(); ++i)
+            if (tables_[i] == table)
+                return std::uint32_t(i);
+        return std::nullopt;
+    }
+
+    std::vector<std::string> tables_;
+    std::deque<Row> rows_;
+    std::uint64_t end_ = 1; // position after the newest row; 0 is no reader's position
+    std::vector<Row> pending_;
+    bool pendingOverflow_ = false;
+    bool writing_ = false;
+};
+
 } // namespace
 
-// The worker's connection with the statements kept on it. They are finalised before the
-// connection closes (SQLite refuses to close a connection with live statements).
+// The worker's connection with the statements kept on it and the record of written rows. The
+// statements are finalised before the connection closes (SQLite refuses to close a connection
+// with live statements).
 class DatabaseConnection::WorkerDatabase final : public SQLite::Database {
 public:
-    using SQLite::Database::Database;
+    WorkerDatabase(const std::string& path, int flags)
+        : SQLite::Database(path, flags) {
+        sqlite3_update_hook(getHandle(), &WorkerDatabase::rowWritten, &writtenRows_);
+    }
     WorkerDatabase(const WorkerDatabase&) = delete;
     WorkerDatabase& operator=(const WorkerDatabase&) = delete;
     ~WorkerDatabase() {
+        sqlite3_update_hook(getHandle(), nullptr, nullptr);
         for (auto& [sql, kept] : kept_)
             sqlite3_finalize(kept.statement);
     }
+
+    WrittenRows& writtenRows() { return writtenRows_; }
 
     KeptStatement statement(const std::string& sql) {
         auto found = kept_.find(sql);
@@ -51,6 +154,14 @@ public:
     }
 
 private:
+    static void rowWritten(void* rows, int, const char* database, const char* table,
+                           sqlite3_int64 rowid) {
+        if (std::string_view(database) == "main")
+            static_cast<WrittenRows*>(rows)->note(table, rowid);
+    }
+
+    WrittenRows writtenRows_;
+
     struct Kept {
         sqlite3_stmt* statement = nullptr;
         bool inUse = false;
@@ -78,6 +189,14 @@ KeptStatement DatabaseConnection::keptStatement(SQLite::Database& db, const std:
     if (!workerDatabase_ || workerDatabase_ != &db)
         throw std::logic_error("Kept statements exist only on a DatabaseConnection's worker");
     return workerDatabase_->statement(sql);
+}
+
+std::optional<std::vector<std::int64_t>>
+DatabaseConnection::rowsWrittenSince(SQLite::Database& db, std::string_view table,
+                                     RowWriteMark& mark) {
+    if (!workerDatabase_ || workerDatabase_ != &db)
+        throw std::logic_error("Written rows are recorded only on a DatabaseConnection's worker");
+    return workerDatabase_->writtenRows().since(table, mark);
 }
 
 struct DatabaseConnection::Worker {
@@ -112,6 +231,15 @@ void DatabaseConnection::submit(Job job) {
     Worker* worker = worker_.get();
     QMetaObject::invokeMethod(
         workerContext_, [worker, job = std::move(job)] { job(*worker); }, Qt::QueuedConnection);
+}
+
+// Only called once `database(worker)` has opened the file.
+void DatabaseConnection::writeBegins(Worker& worker) {
+    worker.db->writtenRows().beginWrite();
+}
+
+void DatabaseConnection::writeEnds(Worker& worker, bool committed) {
+    worker.db->writtenRows().endWrite(committed);
 }
 
 void DatabaseConnection::postToUiThread(std::function<void()> fn) {

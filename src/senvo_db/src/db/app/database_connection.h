@@ -11,10 +11,12 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include <coroutine>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -94,7 +96,9 @@ public:
 //
 // Writes name the tables they touch. A write runs in a transaction and, only once it has
 // committed, the tables are announced on the UI thread, where watched queries over them re-run.
-// (SQLite's own update hook also fires for rows that are later rolled back, so it is not used.)
+// The worker also keeps a record of the rowids that committed writes touched (SQLite's update
+// hook names them; a write's rowids are kept only once it has committed, since the hook also
+// fires for rows that are rolled back), so that a re-run can read again only those rows.
 class DatabaseConnection {
 public:
     using OpenHandler = std::function<void(SQLite::Database&)>;
@@ -133,6 +137,23 @@ public:
     // one holder of `sql` is alive, a further one gets a statement of its own.
     static KeptStatement keptStatement(SQLite::Database& db, const std::string& sql);
 
+    // Where a reader stands in the record of written rows: nowhere until its first call.
+    struct RowWriteMark {
+        std::uint64_t position = 0;
+    };
+
+    // The rowids of `table` that writes through this connection inserted, changed or deleted
+    // since `mark` (committed writes only, possibly with repeats), and `mark` moved to now. Empty
+    // when they are no longer all known: at a first call, or after more written rows than the
+    // record keeps. Rows that vanish without being named are not in it: SQLite clears a whole
+    // table at once when it is emptied by a DELETE without WHERE. Only on the worker, with the
+    // database handed to a statement's function.
+    static std::optional<std::vector<std::int64_t>>
+    rowsWrittenSince(SQLite::Database& db, std::string_view table, RowWriteMark& mark);
+
+    // How many written rows the record keeps at the most.
+    static constexpr std::size_t keptRowWrites = 4096;
+
     // Every set of tables written through this connection, after commit (UI thread).
     larko::Stream<QStringList> tableUpdates() const { return updates_->stream(); }
 
@@ -151,6 +172,8 @@ private:
     [[nodiscard]] QCoro::Task<T> run(QStringList tables, std::function<T(SQLite::Database&)> fn);
 
     void submit(Job job);
+    static void writeBegins(Worker& worker);
+    static void writeEnds(Worker& worker, bool committed);
     static void postToUiThread(std::function<void()> fn);
     static SQLite::Database& database(Worker& worker);
     [[noreturn]] void throwClosed() const;
@@ -189,9 +212,16 @@ QCoro::Task<T> DatabaseConnection::run(QStringList tables, std::function<T(SQLit
             if (tables.isEmpty()) {
                 job->value = call();
             } else {
-                SQLite::Transaction transaction(db);
-                job->value = call();
-                transaction.commit();
+                writeBegins(worker);
+                try {
+                    SQLite::Transaction transaction(db);
+                    job->value = call();
+                    transaction.commit();
+                } catch (...) {
+                    writeEnds(worker, false);
+                    throw;
+                }
+                writeEnds(worker, true);
             }
         } catch (...) {
             job->value.reset();

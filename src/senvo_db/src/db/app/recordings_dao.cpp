@@ -7,11 +7,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
+#include <string>
 
 namespace senvo {
 
@@ -45,50 +44,31 @@ std::optional<Recording> queryOne(SQLite::Database& db, const RecordingId& id) {
     return readRecording(query.get(), 0);
 }
 
-// The rows of a watched list, read again after every write. A row whose stored values are byte
-// for byte those of the previous run is taken over from it instead of decoded again: its texts
-// are shared, not converted, and its dates are not computed again. Only the worker uses it, one
-// run at a time.
+// The rows of a watched list, read again after every write. Which rows the list holds is asked
+// of SQLite at every run; a row's values are read again only when a write touched it since the
+// previous run (the connection's record of written rows), or when that is not known: then every
+// row is read. Rows nobody wrote to are taken over from the previous run, texts shared and dates
+// not converted again. Only the worker uses it, one run at a time.
 class WatchedRecordings {
 public:
     explicit WatchedRecordings(std::optional<AppSessionId> sessionId)
-        : sessionId_(sessionId) {}
+        : sessionId_(sessionId)
+        , rowsQuery_(select(rowidAndColumns()))
+        , rowidsQuery_(select("rowid")) {}
 
     std::vector<Recording> read(SQLite::Database& db) {
-        // Rowid order is the table's own: no sort in SQLite, and it lets the rows of the previous
-        // run be matched in one pass. The order by creation time is established below.
-        static const std::string all =
-            "SELECT rowid, " + std::string(recordingColumns) + " FROM recordings ORDER BY rowid";
-        static const std::string ofSession = "SELECT rowid, " + std::string(recordingColumns) +
-                                             " FROM recordings WHERE session_id = ? ORDER BY rowid";
-        const auto query = DatabaseConnection::keptStatement(db, sessionId_ ? ofSession : all);
-        sqlite3_stmt* row = query.get();
-        if (sessionId_)
-            sqlite3_bind_int64(row, 1, sessionId_->value);
-
+        auto written = DatabaseConnection::rowsWrittenSince(db, "recordings", mark_);
         std::vector<Known> next;
         next.reserve(known_.size() + 1);
         try {
-            std::size_t previous = 0;
-            int result = SQLITE_ROW;
-            while ((result = sqlite3_step(row)) == SQLITE_ROW) {
-                const std::int64_t rowid = sqlite3_column_int64(row, 0);
-                storedValues(row, scratch_);
-                while (previous < known_.size() && known_[previous].rowid < rowid)
-                    ++previous;
-                if (previous < known_.size() && known_[previous].rowid == rowid &&
-                    known_[previous].stored == scratch_) {
-                    next.push_back(std::move(known_[previous++]));
-                    continue;
-                }
-                Recording recording = readRecording(row, 1); // checks the types first
-                const std::int64_t createdAt = sqlite3_column_int64(row, createdAtColumn);
-                next.push_back({rowid, createdAt, scratch_, std::move(recording)});
-            }
-            if (result != SQLITE_DONE)
-                failStep(db, result);
+            if (written)
+                readWritten(db, std::move(*written), next);
+            else
+                readAll(db, next);
         } catch (...) {
-            known_.clear(); // partly taken over: decode everything the next time
+            // Partly read: everything is read again the next time.
+            known_.clear();
+            mark_ = {};
             throw;
         }
         known_ = std::move(next);
@@ -96,40 +76,79 @@ public:
     }
 
 private:
+    // Rowid order is the table's own: no sort in SQLite, and it lets the rows of the previous
+    // run be matched in one pass. The order by creation time is established afterwards.
     static constexpr int createdAtColumn = 10; // after the rowid
 
     struct Known {
         std::int64_t rowid;
         std::int64_t createdAt; // as stored: what the list is ordered by
-        std::string stored;     // the row's values as SQLite holds them
         Recording recording;
     };
 
-    // Every column's type and value as bytes (texts as SQLite holds them, without conversion).
-    static void storedValues(sqlite3_stmt* row, std::string& out) {
-        out.clear();
-        const int columns = sqlite3_column_count(row);
-        for (int i = 1; i < columns; ++i) {
-            const int type = sqlite3_column_type(row, i);
-            out.push_back(static_cast<char>(type));
-            if (type == SQLITE_NULL)
-                continue;
-            if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-                const std::int64_t value =
-                    type == SQLITE_INTEGER
-                        ? sqlite3_column_int64(row, i)
-                        : std::bit_cast<std::int64_t>(sqlite3_column_double(row, i));
-                out.append(reinterpret_cast<const char*>(&value), sizeof value);
+    // The list's query for `columns`, in rowid order.
+    std::string select(const std::string& columns) const {
+        return "SELECT " + columns + " FROM recordings" +
+               (sessionId_ ? " WHERE session_id = ?" : "") + " ORDER BY rowid";
+    }
+
+    void bindSession(sqlite3_stmt* query) const {
+        if (sessionId_)
+            sqlite3_bind_int64(query, 1, sessionId_->value);
+    }
+
+    static std::string rowidAndColumns() { return "rowid, " + std::string(recordingColumns); }
+
+    static Known decode(sqlite3_stmt* row) {
+        Recording recording = readRecording(row, 1); // checks the types first
+        return {sqlite3_column_int64(row, 0), sqlite3_column_int64(row, createdAtColumn),
+                std::move(recording)};
+    }
+
+    void readAll(SQLite::Database& db, std::vector<Known>& next) const {
+        const auto query = DatabaseConnection::keptStatement(db, rowsQuery_);
+        bindSession(query.get());
+        int result = SQLITE_ROW;
+        while ((result = sqlite3_step(query.get())) == SQLITE_ROW)
+            next.push_back(decode(query.get()));
+        if (result != SQLITE_DONE)
+            failStep(db, result);
+    }
+
+    void readWritten(SQLite::Database& db, std::vector<std::int64_t> written,
+                     std::vector<Known>& next) {
+        std::sort(written.begin(), written.end());
+        const auto rowids = DatabaseConnection::keptStatement(db, rowidsQuery_);
+        bindSession(rowids.get());
+        std::size_t previous = 0;
+        int result = SQLITE_ROW;
+        while ((result = sqlite3_step(rowids.get())) == SQLITE_ROW) {
+            const std::int64_t rowid = sqlite3_column_int64(rowids.get(), 0);
+            while (previous < known_.size() && known_[previous].rowid < rowid)
+                ++previous;
+            if (previous < known_.size() && known_[previous].rowid == rowid &&
+                !std::binary_search(written.begin(), written.end(), rowid)) {
+                next.push_back(std::move(known_[previous++]));
                 continue;
             }
-            const void* bytes = type == SQLITE_TEXT
-                                    ? static_cast<const void*>(sqlite3_column_text(row, i))
-                                    : sqlite3_column_blob(row, i);
-            const std::int32_t size = sqlite3_column_bytes(row, i);
-            out.append(reinterpret_cast<const char*>(&size), sizeof size);
-            if (size > 0)
-                out.append(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
+            next.push_back(readRow(db, rowid));
         }
+        if (result != SQLITE_DONE)
+            failStep(db, result);
+    }
+
+    static Known readRow(SQLite::Database& db, std::int64_t rowid) {
+        static const std::string byRowid =
+            "SELECT " + rowidAndColumns() + " FROM recordings WHERE rowid = ?";
+        const auto query = DatabaseConnection::keptStatement(db, byRowid);
+        sqlite3_bind_int64(query.get(), 1, rowid);
+        const int result = sqlite3_step(query.get());
+        if (result == SQLITE_DONE)
+            throw std::runtime_error("The recording at rowid " + std::to_string(rowid) +
+                                     " was listed but could not be read");
+        if (result != SQLITE_ROW)
+            failStep(db, result);
+        return decode(query.get());
     }
 
     // Oldest first; rows created in the same second stay in the order they were inserted in.
@@ -155,8 +174,10 @@ private:
     }
 
     std::optional<AppSessionId> sessionId_;
+    std::string rowsQuery_;    // every row with its values
+    std::string rowidsQuery_;  // which rows there are
     std::vector<Known> known_; // the previous run's rows, in rowid order
-    std::string scratch_;
+    DatabaseConnection::RowWriteMark mark_;
 };
 
 } // namespace

@@ -95,8 +95,11 @@ class InformationPagesTest : public QObject {
             QTest::qWait(20);
         }
     }
+    // As a person clicks: on a page that has arrived (a navigator ignores presses while its
+    // pages move).
     void clickCentre(QQuickItem* item) {
         QVERIFY(item);
+        waitForNavigator();
         signedIn->layOut();
         pointer.clickCentre(item);
     }

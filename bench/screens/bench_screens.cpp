@@ -24,8 +24,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QScreen>
 #include <QTest>
 #include <QThread>
@@ -40,6 +42,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 using namespace senvo;
@@ -223,22 +226,39 @@ public:
     void memory(const char* what) {
         settle();
         const long client = residentKiB();
-        const long bare = bareWindowResidentKiB({});
-        const long bareQml = bareWindowResidentKiB({QStringLiteral("--qml")});
         const auto ratio = [client](long floor) {
             return floor > 0 ? double(client) / double(floor) : 0.0;
         };
-        std::printf("resident memory, home page, %s (%d rows): %ld KiB; bare Qt Quick window "
-                    "%ld KiB, ratio %.2f; bare QML window with one line of text %ld KiB, "
-                    "ratio %.2f\n",
-                    what, rows(), client, bare, ratio(bare), bareQml, ratio(bareQml));
+        const bool software =
+            window_->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+        std::printf("resident memory, home page, %s (%d rows): %ld KiB, drawn by %s\n", what,
+                    rows(), client, software ? "the software renderer" : "OpenGL");
+        for (const auto& [floor, options, renderer] :
+             {std::tuple{"bare Qt Quick window", QStringList{}, Renderer::qtDefault},
+              std::tuple{"bare QML window with one line of text", QStringList{"--qml"},
+                         Renderer::qtDefault},
+              std::tuple{"bare Qt Quick window", QStringList{}, Renderer::software},
+              std::tuple{"bare QML window with one line of text", QStringList{"--qml"},
+                         Renderer::software}}) {
+            const long kib = bareWindowResidentKiB(options, renderer);
+            std::printf("    %s, %s: %ld KiB, ratio %.2f\n", floor,
+                        renderer == Renderer::software ? "software renderer" : "Qt's default", kib,
+                        ratio(kib));
+        }
     }
+
+    enum class Renderer { qtDefault, software };
 
     // The floors, measured now on the same display: a bare Qt Quick window of the same size
     // (with `--qml`: a QML file with one line of text), as resident as this process after its
-    // settle time.
-    static long bareWindowResidentKiB(QStringList options) {
+    // settle time; drawn as Qt draws by default, or by its software renderer.
+    static long bareWindowResidentKiB(QStringList options, Renderer renderer) {
         QProcess bare;
+        if (renderer == Renderer::software) {
+            auto environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+            bare.setProcessEnvironment(environment);
+        }
         bare.start(QStringLiteral(BARE_WINDOW_PROGRAM),
                    options << QStringLiteral("--resident-after-ms") << QStringLiteral("1500"));
         if (!bare.waitForFinished(30000))

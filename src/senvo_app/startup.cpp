@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "app_loader.h"
+#include "apps/scene_graph_backend.h"
 #include "auto_updater/auto_updater.h"
 #include "core/app_core.h"
 #include "core/authenticated_core.h"
@@ -32,6 +33,7 @@ void prepareProcess() {
 }
 
 QQuickWindow* loadClientWindow(QQmlApplicationEngine& engine) {
+    chooseSceneGraphBackend();
     // The static QML modules are compiled into the binary under qrc:/.
     engine.addImportPath(QStringLiteral("qrc:/"));
     // Views await the controllers' operations (QCoro's QML task).

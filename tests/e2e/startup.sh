@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real client on a private display: it must show the login app (no stored session)
 # in a window resized to 450 × 600 logical pixels, which the window operations turn into
-# trunc(450 × dpi / 110) × trunc(600 × dpi / 110) device pixels. Leaves a screenshot in artifacts/ for a person to look at.
+# trunc(450 × dpi / 110) × trunc(600 × dpi / 110) device pixels, drawn by the renderer that fits
+# the display. Leaves a screenshot in artifacts/ for a person to look at.
 set -euo pipefail
 binary=${1:?client binary}
 artifacts=${2:?artifacts folder}
@@ -18,6 +19,23 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 grep -q "Showing the login app" "$log" || { echo "login app never shown:"; cat "$log"; exit 1; }
+
+# How it draws. The private Xvfb offers no direct rendering (no DRI3, no DRI2), so OpenGL would
+# be rasterised in software there: the client draws with Qt Quick's software renderer and loads no
+# OpenGL driver at all, unless a renderer is named through Qt's own variables.
+picture=startup-login
+if [[ -n "${QSG_RHI_BACKEND:-}${QT_QUICK_BACKEND:-}" ]]; then
+  picture=startup-login-opengl
+  grep -q "software renderer" "$log" && { echo "renderer chosen over Qt's variables:"; cat "$log"; exit 1; }
+  grep -q swrast_dri "/proc/$client/maps" || { echo "OpenGL driver not loaded with QSG_RHI_BACKEND=$QSG_RHI_BACKEND"; exit 1; }
+else
+  grep -q "drawing with Qt Quick's software renderer" "$log" || { echo "software renderer not chosen:"; cat "$log"; exit 1; }
+  if grep -qE "swrast_dri|libLLVM|libGLX_mesa" "/proc/$client/maps"; then
+    echo "an OpenGL driver is loaded although the software renderer draws:"
+    grep -E "swrast_dri|libLLVM|libGLX_mesa" "/proc/$client/maps" | awk '{print $6}' | sort -u
+    exit 1
+  fi
+fi
 
 # Qt's logical DPI on an X server without an Xft.dpi resource, which the private Xvfb has none of.
 dpi=96
@@ -39,5 +57,5 @@ for _ in $(seq 40); do
   [[ "$current" == "$previous" ]] && break
   previous=$current
 done
-import -window root -crop "$expected+0+0" "$artifacts/startup-login.png"
-echo "startup: login app shown in a $expected window ($dpi dpi); screenshot in $artifacts/startup-login.png"
+import -window root -crop "$expected+0+0" "$artifacts/$picture.png"
+echo "startup: login app shown in a $expected window ($dpi dpi); screenshot in $artifacts/$picture.png"

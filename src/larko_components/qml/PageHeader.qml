@@ -6,9 +6,13 @@ import Qt5Compat.GraphicalEffects
 import Larko.Components
 
 // The navigation bar of a page: back button, one-line title, trailing actions, a hairline
-// border and a blurred background of what lies below it.
+// border and a blurred background of what lies below it. Qt Quick's software renderer draws no
+// shader effects, so there the background is plain and opaque instead of blurred.
 Item {
     id: header
+
+    readonly property bool blurs: blurSource !== null
+                                  && GraphicsInfo.api !== GraphicsInfo.Software
 
     property string title
     property Component titleBuilder: null
@@ -24,19 +28,20 @@ Item {
         id: snapshot
         anchors.fill: parent
         visible: false
-        sourceItem: header.blurSource
+        sourceItem: header.blurs ? header.blurSource : null
         sourceRect: Qt.rect(0, 0, header.width, header.height)
-        live: true
+        live: header.blurs
     }
     FastBlur {
         anchors.fill: parent
         source: snapshot
         radius: 32
-        visible: header.blurSource !== null
+        visible: header.blurs
     }
     Rectangle {
         anchors.fill: parent
-        color: Theme.withAlpha(Theme.background, 0.8)
+        color: header.blurs || header.blurSource === null ? Theme.withAlpha(Theme.background, 0.8)
+                                                          : Theme.background
     }
     Rectangle {
         anchors.bottom: parent.bottom

@@ -155,8 +155,12 @@ class SignedInScreensTest : public QObject {
         const QImage image = window->grabWindow();
         QVERIFY(!image.isNull());
         QVERIFY(QDir().mkpath(QStringLiteral(SENVO_ARTIFACTS_DIR)));
-        const QString suffix =
-            qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? QStringLiteral("-scaled") : QString();
+        // The variants of this test keep pictures of their own.
+        QString suffix;
+        if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+            suffix += QStringLiteral("-scaled");
+        if (qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
+            suffix += QStringLiteral("-opengl");
         const QString path =
             QStringLiteral(SENVO_ARTIFACTS_DIR "/screen-%1%2.png").arg(name, suffix);
         QVERIFY(image.save(path));

@@ -50,8 +50,9 @@ bool openGlIsSoftwareOnly() {
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return false;
-    // Mesa renders on a card only through DRI3 or DRI2; NVIDIA's driver brings its own GLX.
-    return !serverHasAnyExtension(connection, std::array{"DRI3", "DRI2", "NV-GLX"});
+    // Mesa renders on a card only through DRI3 or DRI2; NVIDIA's driver brings its own GLX and
+    // announces itself with its own extensions.
+    return !serverHasAnyExtension(connection, std::array{"DRI3", "DRI2", "NV-GLX", "NV-CONTROL"});
 #else
     return false;
 #endif

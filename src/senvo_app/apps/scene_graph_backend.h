@@ -3,7 +3,7 @@
 namespace senvo {
 
 // Whether this desktop has nothing but a software rasteriser for OpenGL: an X server that offers
-// no direct rendering to a graphics card (neither DRI3 nor DRI2, nor NVIDIA's own GLX), as on
+// no direct rendering to a graphics card (neither DRI3 nor DRI2, nor NVIDIA's driver), as on
 // Xvfb, most VNC and remote-desktop servers, or a virtual machine without a graphics device; or
 // Mesa told to rasterise in software. Only X11 is judged; elsewhere the answer is no.
 bool openGlIsSoftwareOnly();

@@ -194,6 +194,13 @@ void latency(testing::DictationRig& rig, int seconds, int runs, const QString& s
         static_cast<long long>(DictationRecordingController::stopDelay.count()), median(reading),
         median(upload), median(curl), median(paste), median(overhead), seconds <= 5 ? 20 : 30,
         *std::max_element(overhead.begin(), overhead.end()));
+    // Where the worst run's time went, stage by stage: one slow run is a lead, not noise.
+    const auto worst =
+        std::size_t(std::max_element(overhead.begin(), overhead.end()) - overhead.begin());
+    std::printf("    worst run (%zu of %d): capture %.1f, reading %.1f, upload %.1f (curl %.1f), "
+                "paste %.1f\n",
+                worst + 1, runs, capture[worst], reading[worst], upload[worst], curl[worst],
+                paste[worst]);
 }
 
 // A backend on loopback behind TLS, with a certificate authority made for this run.

@@ -64,8 +64,9 @@ void AudioFileWriter::write(const std::int16_t* samples, std::int64_t frames) {
 void AudioFileWriter::close() {
     if (!file_)
         return;
-    // sf_close reports no write error of the final block; check the error state first.
-    sf_write_sync(file_);
+    // sf_close reports no write error of the final block; check the error state first. The file
+    // is not synced to the disk: it is read back for the upload at once, and an fsync here stalled
+    // the stop now and then for up to a second while the disk was busy.
     const int error = sf_error(file_);
     std::string message = error ? sf_strerror(file_) : "";
     const int closeError = sf_close(file_);

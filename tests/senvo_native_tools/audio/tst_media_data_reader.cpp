@@ -108,14 +108,20 @@ private slots:
         }
     }
 
+    void writerReportsWhatItCannotWrite_data() {
+        QTest::addColumn<senvo::AudioEncoder>("encoder");
+        QTest::newRow("wav") << senvo::AudioEncoder::wav;
+        QTest::newRow("flac, what the client records") << senvo::AudioEncoder::flac;
+    }
     void writerReportsWhatItCannotWrite() {
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 senvo::AudioFileWriter(dir.filePath("missing/folder/a.flac"),
-                                                        senvo::AudioEncoder::flac, 16000, 1));
+        QFETCH(senvo::AudioEncoder, encoder);
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            senvo::AudioFileWriter(dir.filePath("missing/folder/a.flac"), encoder, 16000, 1));
         // A full disk: some step must fail, none may pretend the audio is stored.
         const auto samples = senvo::test::noise(64000);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, [&] {
-            senvo::AudioFileWriter writer("/dev/full", senvo::AudioEncoder::wav, 16000, 1);
+            senvo::AudioFileWriter writer("/dev/full", encoder, 16000, 1);
             writer.write(samples.data(), std::int64_t(samples.size()));
             writer.close();
         }());

@@ -41,7 +41,10 @@ bool serverHasAnyExtension(xcb_connection_t* connection, const std::array<const 
 } // namespace
 
 bool openGlIsSoftwareOnly() {
-    if (qEnvironmentVariableIntValue("LIBGL_ALWAYS_SOFTWARE") != 0)
+    // Read as Mesa reads it: a number other than 0, or "true" or "yes".
+    const QString mesaSoftware = qEnvironmentVariable("LIBGL_ALWAYS_SOFTWARE").toLower();
+    if (mesaSoftware.toInt() != 0 || mesaSoftware == QLatin1String("true") ||
+        mesaSoftware == QLatin1String("yes"))
         return true;
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;

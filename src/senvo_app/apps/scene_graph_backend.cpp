@@ -38,8 +38,6 @@ bool serverHasAnyExtension(xcb_connection_t* connection, const std::array<const 
 }
 #endif
 
-} // namespace
-
 bool openGlIsSoftwareOnly() {
     // Read as Mesa reads it: a number other than 0, or "true" or "yes".
     const QString mesaSoftware = qEnvironmentVariable("LIBGL_ALWAYS_SOFTWARE").toLower();
@@ -61,16 +59,15 @@ bool openGlIsSoftwareOnly() {
 #endif
 }
 
-bool chooseSceneGraphBackend() {
+} // namespace
+
+void chooseSceneGraphBackend() {
     if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ||
-        qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
-        return false;
-    if (!openGlIsSoftwareOnly())
-        return false;
+        qEnvironmentVariableIsSet("QSG_RHI_BACKEND") || !openGlIsSoftwareOnly())
+        return;
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     larko::logLine(QStringLiteral(
         "OpenGL is rasterised in software here: drawing with Qt Quick's software renderer"));
-    return true;
 }
 
 } // namespace senvo

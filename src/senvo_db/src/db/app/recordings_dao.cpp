@@ -76,8 +76,6 @@ public:
     }
 
 private:
-    // Rowid order is the table's own: no sort in SQLite, and it lets the rows of the previous
-    // run be matched in one pass. The order by creation time is established afterwards.
     static constexpr int createdAtColumn = 10; // after the rowid
 
     struct Known {
@@ -86,7 +84,9 @@ private:
         Recording recording;
     };
 
-    // The list's query for `columns`, in rowid order.
+    // The list's query for `columns`, in rowid order: the table's own, so no sort in SQLite, and
+    // the rows of the previous run are matched in one pass. The order by creation time is
+    // established afterwards.
     std::string select(const std::string& columns) const {
         return "SELECT " + columns + " FROM recordings" +
                (sessionId_ ? " WHERE session_id = ?" : "") + " ORDER BY rowid";

@@ -11,12 +11,14 @@ cmake --build "$build" -j2
 
 # There is no Windows build of Qt here: type-check the Qt code of the Windows build against Qt's
 # own headers, so that it cannot rot unseen: the adapters of the Win32 backends, the HID backend
-# (against hidapi's header, which is the same on every system: the Linux package's copy), and
-# the crash markers over the exception filter. The window's key table checks its virtual-key
+# (against hidapi's header, which is the same on every system: the Linux package's copy), the
+# recording file writer (against libsndfile's header, likewise), and the crash markers over the
+# exception filter. The window's key table checks its virtual-key
 # codes against the Windows headers at compile time.
 qt=/usr/include/x86_64-linux-gnu/qt6
 mkdir -p "$build/include/hidapi"
 cp /usr/include/hidapi/hidapi.h "$build/include/hidapi/"
+cp /usr/include/sndfile.h "$build/include/"
 x86_64-w64-mingw32-g++-posix -fsyntax-only -std=c++20 -Wall -Wextra -Wshadow -Werror \
   -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX \
   -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtGui" -isystem "$qt/QtQml" \
@@ -27,6 +29,7 @@ x86_64-w64-mingw32-g++-posix -fsyntax-only -std=c++20 -Wall -Wextra -Wshadow -We
   src/senvo_native_tools/windows/win32_adapters.cpp src/senvo_native_tools/native/platform_native_tools.cpp \
   src/senvo_native_tools/hid/hidapi_backend.cpp src/senvo_native_tools/hid/hid_report_threads.cpp \
   src/senvo_native_tools/hid/hid_device_watch.cpp \
+  src/senvo_native_tools/audio_recorder/audio_file_writer.cpp \
   src/senvo_app/crash_reporting/crash_marker.cpp src/senvo_app/crash_reporting/crash_marker_win32.cpp \
   src/senvo_app/utils/key_event_mapping.cpp src/senvo_app/utils/window_key_events.cpp
 export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -1,8 +1,16 @@
 #include "audio_file_writer.h"
 
 #include <QFile>
+#include <QThreadPool>
 
 #include <sndfile.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <stdexcept>
 
@@ -18,6 +26,32 @@ int sndfileFormat(AudioEncoder encoder) {
         return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     }
     throw std::invalid_argument("Unknown audio encoder");
+}
+
+// Has the finished file reach the disk without holding up the stop: the upload reads it from the
+// page cache meanwhile, and an fsync on the way stalled the stop now and then for up to a second
+// while the disk was busy. The pool waits for its tasks when the process ends, so a recording is
+// synced before a normal exit too. Failing here changes nothing the client could act on: the
+// file is closed and whole in the page cache.
+void syncToDiskInBackground(const QString& path) {
+    QThreadPool::globalInstance()->start([path] {
+#ifdef _WIN32
+        const HANDLE file =
+            CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            FlushFileBuffers(file);
+            CloseHandle(file);
+        }
+#else
+        const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (file >= 0) {
+            ::fdatasync(file);
+            ::close(file);
+        }
+#endif
+    });
 }
 
 } // namespace
@@ -64,9 +98,7 @@ void AudioFileWriter::write(const std::int16_t* samples, std::int64_t frames) {
 void AudioFileWriter::close() {
     if (!file_)
         return;
-    // sf_close reports no write error of the final block; check the error state first. The file
-    // is not synced to the disk: it is read back for the upload at once, and an fsync here stalled
-    // the stop now and then for up to a second while the disk was busy.
+    // sf_close reports no write error of the final block; check the error state first.
     const int error = sf_error(file_);
     std::string message = error ? sf_strerror(file_) : "";
     const int closeError = sf_close(file_);
@@ -76,6 +108,7 @@ void AudioFileWriter::close() {
     if (error || closeError)
         throw std::runtime_error("Cannot finish the recording file " + path_.toStdString() + ": " +
                                  message);
+    syncToDiskInBackground(path_);
 }
 
 void AudioFileWriter::discard() {

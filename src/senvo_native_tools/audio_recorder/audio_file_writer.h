@@ -24,8 +24,8 @@ public:
     // (a full disk), so nothing is lost unnoticed.
     void write(const std::int16_t* samples, std::int64_t frames);
 
-    // Finalises the file. Throws when the last block or the header cannot be written. Closing
-    // twice does nothing.
+    // Finalises the file and has it synced to the disk in the background. Throws when the last
+    // block or the header cannot be written. Closing twice does nothing.
     void close();
 
     // Closes and deletes the file: for a capture that never started.

@@ -73,7 +73,8 @@ public:
                                                    DatabaseConnection::RowWriteMark& mark) const {
         const std::uint64_t first = end_ - rows_.size();
         const std::uint64_t from = std::exchange(mark.position, end_);
-        if (from == 0 || from < first)
+        // A mark beyond the end was made on another connection's record: not comparable.
+        if (from == 0 || from < first || from > end_)
             return std::nullopt;
         std::vector<std::int64_t> rowids;
         const auto index = findTable(table);

@@ -143,11 +143,11 @@ public:
     };
 
     // The rowids of `table` that writes through this connection inserted, changed or deleted
-    // since `mark` (committed writes only, possibly with repeats), and `mark` moved to now. Empty
-    // when they are no longer all known: at a first call, or after more written rows than the
-    // record keeps. Rows that vanish without being named are not in it: SQLite clears a whole
-    // table at once when it is emptied by a DELETE without WHERE. Only on the worker, with the
-    // database handed to a statement's function.
+    // since `mark` (committed writes only, possibly with repeats), and `mark` moved to now. None
+    // when they are no longer all known: at a first call, after more written rows than the
+    // record keeps, or for a mark made on another connection's record. Rows that vanish without
+    // being named are not in it: SQLite clears a whole table at once when it is emptied by a DELETE
+    // without WHERE. Only on the worker, with the database handed to a statement's function.
     static std::optional<std::vector<std::int64_t>>
     rowsWrittenSince(SQLite::Database& db, std::string_view table, RowWriteMark& mark);
 

@@ -1,5 +1,7 @@
 #include "io_file_store.h"
 
+#include "owner_only.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,10 +72,15 @@ QCoro::Task<> IOFileStore::deleteFolder(QString path) const {
 
 QCoro::Task<> IOFileStore::createFolderRecursively(QString path) const {
     const QString absolute = resolve(path);
-    if (!QDir().mkpath(absolute))
-        fail(QStringLiteral("Cannot create folder"), absolute,
-             QFileInfo(absolute).exists() ? QStringLiteral("a file of that name exists")
-                                          : QStringLiteral("permission denied or invalid path"));
+    // The base folder and every folder below it are the owner's only: the stores hold
+    // dictations. Folders above the base are created as usual.
+    QString folder = QDir::cleanPath(basePath_);
+    OwnerOnly::createFolder(folder);
+    const QString below = absolute.mid(folder.size() + 1);
+    for (const QString& name : below.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        folder += QLatin1Char('/') + name;
+        OwnerOnly::createFolder(folder);
+    }
     co_return;
 }
 

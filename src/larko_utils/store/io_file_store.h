@@ -37,7 +37,8 @@ public:
     [[nodiscard]] QCoro::Task<> deleteFile(QString path) const;
     // Deletes the folder with everything in it; fails when it does not exist.
     [[nodiscard]] QCoro::Task<> deleteFolder(QString path) const;
-    // Creates the folder and its missing parents; an existing folder is no error.
+    // Creates the folder and its missing parents; an existing folder is no error. The base folder
+    // and every folder below it end up owner-only (OwnerOnly), existing ones included.
     [[nodiscard]] QCoro::Task<> createFolderRecursively(QString path) const;
 
 private:

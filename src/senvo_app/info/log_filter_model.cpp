@@ -70,7 +70,13 @@ bool LogFilterModel::saveToFile(const QUrl& file) const {
         return false;
     }
     QSaveFile out(file.toLocalFile());
-    if (!out.open(QIODevice::WriteOnly) || out.write(shownText().toUtf8()) < 0 || !out.commit()) {
+    const bool opened = out.open(QIODevice::WriteOnly);
+    // The log names recordings, devices and failures of the user's work: the copy is the
+    // owner's only, set on the temporary file before anything is written. A file system without
+    // modes (a FAT stick) refuses and keeps its own; the save goes on.
+    if (opened)
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!opened || out.write(shownText().toUtf8()) < 0 || !out.commit()) {
         larko::logLine(QStringLiteral("Could not save the log: ") + out.errorString());
         return false;
     }

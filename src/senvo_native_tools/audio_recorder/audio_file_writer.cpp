@@ -1,5 +1,7 @@
 #include "audio_file_writer.h"
 
+#include "larko_utils/store/owner_only.h"
+
 #include <QFile>
 #include <QThreadPool>
 
@@ -67,6 +69,9 @@ AudioFileWriter::AudioFileWriter(const QString& path, AudioEncoder encoder, int 
     if (!sf_format_check(&info))
         throw std::runtime_error("Unsupported recording format: " + std::to_string(sampleRate) +
                                  " Hz, " + std::to_string(numChannels) + " channels");
+    // libsndfile creates by the umask; a dictation is the user's only. The truncation keeps the
+    // owner-only mode of the file created here.
+    larko::OwnerOnly::createFile(path);
 #ifdef _WIN32
     file_ = sf_wchar_open(reinterpret_cast<const wchar_t*>(path.utf16()), SFM_WRITE, &info);
 #else

@@ -14,7 +14,7 @@ namespace senvo {
 // in memory beyond the encoder's block; `close` writes the final length into the header.
 class AudioFileWriter {
 public:
-    // Creates or truncates `path`. Throws when it cannot be written.
+    // Creates or truncates `path`, owner-only. Throws when it cannot be written.
     AudioFileWriter(const QString& path, AudioEncoder encoder, int sampleRate, int numChannels);
     ~AudioFileWriter();
     AudioFileWriter(const AudioFileWriter&) = delete;

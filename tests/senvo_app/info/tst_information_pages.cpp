@@ -458,6 +458,9 @@ private slots:
         QFile saved(documents.filePath(created.value(0)));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(saved.readAll()), expected);
+        // The log tells of the user's dictations: no other account may read it.
+        QCOMPARE(saved.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
 
         // A new matching line still appears while filtered; others do not.
         larko::logLine(QStringLiteral("unrelated line"));

@@ -11,13 +11,54 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <sys/stat.h>
+
 using namespace senvo;
 using namespace std::chrono_literals;
+
+namespace {
+
+// The mode bits of a path, or -1 when it is missing.
+int modeOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+bool setMode(const QString& path, mode_t mode) {
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+QString databasePath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(QStringLiteral("app_db_v1.sqlite"));
+}
+
+// Keeps the database's journals on the disk while it lives: a second connection in WAL mode.
+struct WalHolder {
+    SQLite::Database db{databasePath().toStdString(), SQLite::OPEN_READWRITE};
+    WalHolder() {
+        db.exec("PRAGMA journal_mode = WAL");
+        db.exec("INSERT INTO app_sessions DEFAULT VALUES");
+    }
+};
+
+} // namespace
 
 class SignedInStorageTest : public QObject {
     Q_OBJECT
 
+    mode_t savedUmask = 0;
+
 private slots:
+    void init() {
+        savedUmask = ::umask(0022);
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(databasePath() + QLatin1String(suffix));
+    }
+    void cleanup() { ::umask(savedUmask); }
+
     void providerFactoriesUseTheirFolders() {
         QTemporaryDir support;
         auto provider = StorageProviderBloc::create(support.path());
@@ -60,6 +101,45 @@ private slots:
         SQLite::Database raw(third.database->connection().path().toStdString());
         QCOMPARE(raw.execAndGet("SELECT COUNT(*) FROM recordings").getInt(), 0);
         QCOMPARE(raw.execAndGet("SELECT COUNT(*) FROM app_sessions").getInt(), 3);
+    }
+
+    // The history and the recordings are their owner's alone whatever the umask: another
+    // account of a shared machine must not read them.
+    void createdOwnerOnly_data() {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("umask 0022") << 0022;
+        QTest::newRow("umask 0000") << 0000;
+    }
+    void createdOwnerOnly() {
+        QFETCH(int, mask);
+        ::umask(mode_t(mask));
+        QTemporaryDir support;
+        auto provider = StorageProviderBloc::create(support.path());
+        SignedInStorage storage = testing::runTask(prepareSignedInStorage(*provider));
+        QCOMPARE(modeOf(databasePath()), 0600);
+        QCOMPARE(modeOf(support.filePath("recording_file_store")), 0700);
+        QCOMPARE(modeOf(support.filePath("recording_file_store/recordings")), 0700);
+        // SQLite gives the journals the database file's mode.
+        WalHolder journals;
+        QCOMPARE(modeOf(databasePath() + "-wal"), 0600);
+        QCOMPARE(modeOf(databasePath() + "-shm"), 0600);
+    }
+
+    // What an older run left readable is tightened at the next start.
+    void looseOnesAreTightenedAtStart() {
+        ::umask(0);
+        QTemporaryDir support;
+        auto provider = StorageProviderBloc::create(support.path());
+        testing::runTask(prepareSignedInStorage(*provider)).database->connection().close();
+        WalHolder journals;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QVERIFY(setMode(databasePath() + QLatin1String(suffix), 0664));
+        QVERIFY(setMode(support.filePath("recording_file_store"), 0775));
+
+        testing::runTask(prepareSignedInStorage(*provider));
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QCOMPARE(modeOf(databasePath() + QLatin1String(suffix)), 0600);
+        QCOMPARE(modeOf(support.filePath("recording_file_store")), 0700);
     }
 };
 

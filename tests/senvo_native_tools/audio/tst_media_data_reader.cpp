@@ -5,8 +5,12 @@
 #include "audio_test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 using senvo::RecordingFileType;
@@ -115,6 +119,7 @@ private slots:
     }
     void writerReportsWhatItCannotWrite() {
         QFETCH(senvo::AudioEncoder, encoder);
+        const auto devFullPermissions = QFileInfo("/dev/full").permissions();
         QVERIFY_THROWS_EXCEPTION(
             std::runtime_error,
             senvo::AudioFileWriter(dir.filePath("missing/folder/a.flac"), encoder, 16000, 1));
@@ -125,6 +130,26 @@ private slots:
             writer.write(samples.data(), std::int64_t(samples.size()));
             writer.close();
         }());
+        QCOMPARE(QFileInfo("/dev/full").permissions(), devFullPermissions);
+    }
+
+    // A recording is its owner's alone whatever the umask, also where an older file was loose.
+    void writtenFileIsTheOwnersOnly() {
+        const mode_t saved = ::umask(0);
+        const auto restore = qScopeGuard([saved] { ::umask(saved); });
+        const QString fresh = dir.filePath("fresh.flac");
+        const QString loose = dir.filePath("loose.flac");
+        QFile old(loose);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QVERIFY(QFile::setPermissions(loose, QFile::ReadOwner | QFile::WriteOwner |
+                                                 QFile::ReadGroup | QFile::ReadOther));
+        for (const QString& path : {fresh, loose}) {
+            senvo::AudioFileWriter writer(path, senvo::AudioEncoder::flac, 16000, 1);
+            writer.close();
+            QCOMPARE(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                     QFile::ReadOwner | QFile::WriteOwner);
+        }
     }
 };
 

@@ -1,5 +1,7 @@
 #include "database_connection.h"
 
+#include "larko_utils/store/owner_only.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -253,6 +255,14 @@ SQLite::Database& DatabaseConnection::database(Worker& worker) {
     if (worker.db) {
         workerDatabase_ = worker.db.get();
         return *worker.db;
+    }
+    // The history is the user's alone. SQLite creates the file by the umask (usually 0644) and
+    // gives its journal files the file's mode, so an owner-only file keeps them owner-only too;
+    // journals left loose by an earlier run are tightened before SQLite reopens them.
+    if (!worker.path.startsWith(QLatin1Char(':'))) {
+        larko::OwnerOnly::createFile(worker.path);
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            larko::OwnerOnly::tighten(worker.path + QLatin1String(suffix));
     }
     // Only this worker thread uses the connection: SQLite need not lock it around every call
     // (with its default locking, reading a 10,000-row list spent a third of its time there).

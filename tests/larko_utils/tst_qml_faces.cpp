@@ -1,11 +1,14 @@
 #include "larko_utils/async/qml_outcome.h"
+#include "larko_utils/async/uncaught_errors.h"
 #include "larko_utils/data_subject/data_subject.h"
 #include "larko_utils/data_subject/property_feed.h"
+#include "larko_utils/log/log.h"
 
 #include <QCoro/QCoroQml>
 #include <QCoro/QCoroTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -28,9 +31,12 @@ public:
     larko::DataSubject<int> counter{0};
     int count() const { return counter.value(); }
 
-    // Succeeds after a turn of the event loop, or fails with `error` when one is given.
-    Q_INVOKABLE QCoro::QmlTask bump(const QString& error) {
-        return larko::toQmlTask(bumpLater(error), QStringLiteral("CounterBloc.bump"));
+    // Succeeds after a turn of the event loop, or fails with `error` when one is given; a
+    // failure no view handles also goes to the uncaught-error handler.
+    Q_INVOKABLE QCoro::QmlTask bump(const QString& error, bool unhandled) {
+        return larko::toQmlTask(bumpLater(error), QStringLiteral("CounterBloc.bump"),
+                                unhandled ? larko::FailureRoute::uncaught
+                                          : larko::FailureRoute::log);
     }
 
 signals:
@@ -98,16 +104,35 @@ private slots:
 
     void viewsAwaitAnOutcome_data() {
         QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("unhandled");
         QTest::addColumn<bool>("succeeded");
         QTest::addColumn<int>("count");
-        QTest::newRow("success") << QString() << true << 1;
-        QTest::newRow("failure") << QStringLiteral("backend unreachable") << false << 0;
+        QTest::addColumn<QStringList>("uncaught");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("success") << QString() << false << true << 1 << QStringList() << QString();
+        QTest::newRow("success, unhandled if failing")
+            << QString() << true << true << 1 << QStringList() << QString();
+        QTest::newRow("failure the view handles")
+            << QStringLiteral("backend unreachable") << false << false << 0 << QStringList()
+            << QStringLiteral("CounterBloc.bump failed: backend unreachable");
+        QTest::newRow("failure no view handles")
+            << QStringLiteral("backend unreachable") << true << false << 0
+            << QStringList{QStringLiteral("CounterBloc.bump: backend unreachable")} << QString();
     }
 
     void viewsAwaitAnOutcome() {
         QFETCH(QString, error);
+        QFETCH(bool, unhandled);
         QFETCH(bool, succeeded);
         QFETCH(int, count);
+        QFETCH(QStringList, uncaught);
+        QFETCH(QString, logged);
+        QStringList reported;
+        larko::UncaughtErrors::setHandler([&](const QString& origin, std::exception_ptr e) {
+            reported << origin + QStringLiteral(": ") + larko::UncaughtErrors::describe(e);
+        });
+        const auto restoreHandler = qScopeGuard([] { larko::UncaughtErrors::setHandler({}); });
+        larko::LogHistory::shared().clear();
         CounterBloc bloc;
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
@@ -120,8 +145,8 @@ private slots:
                 property bool done: false
                 property bool succeeded: false
                 property string errorText: ""
-                function start(error) {
-                    bloc.bump(error).then(outcome => {
+                function start(error, unhandled) {
+                    bloc.bump(error, unhandled).then(outcome => {
                         succeeded = outcome.succeeded
                         errorText = outcome.errorText
                         done = true
@@ -130,11 +155,14 @@ private slots:
             })",
                            bloc);
         QVERIFY(root);
-        QMetaObject::invokeMethod(root.get(), "start", Q_ARG(QVariant, error));
+        QMetaObject::invokeMethod(root.get(), "start", Q_ARG(QVariant, error),
+                                  Q_ARG(QVariant, unhandled));
         QTRY_VERIFY(root->property("done").toBool());
         QCOMPARE(root->property("succeeded").toBool(), succeeded);
         QCOMPARE(root->property("errorText").toString(), error);
         QCOMPARE(bloc.count(), count);
+        QCOMPARE(reported, uncaught);
+        QCOMPARE(larko::LogHistory::shared().lines().contains(logged), !logged.isEmpty());
     }
 };
 

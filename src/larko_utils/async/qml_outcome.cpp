@@ -6,7 +6,7 @@
 
 namespace larko {
 
-QCoro::Task<TaskOutcome> toOutcome(QCoro::Task<> task, QString origin) {
+QCoro::Task<TaskOutcome> toOutcome(QCoro::Task<> task, QString origin, FailureRoute route) {
     std::exception_ptr failure;
     try {
         co_await std::move(task);
@@ -15,7 +15,11 @@ QCoro::Task<TaskOutcome> toOutcome(QCoro::Task<> task, QString origin) {
     }
     if (failure) {
         const QString error = UncaughtErrors::describe(failure);
-        logLine(origin + QStringLiteral(" failed: ") + error);
+        // The uncaught-error handler writes its own log line.
+        if (route == FailureRoute::uncaught)
+            UncaughtErrors::report(origin, failure);
+        else
+            logLine(origin + QStringLiteral(" failed: ") + error);
         co_return TaskOutcome{false, error};
     }
     co_return TaskOutcome{true, {}};

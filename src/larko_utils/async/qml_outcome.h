@@ -28,13 +28,24 @@ public:
     bool operator==(const TaskOutcome&) const = default;
 };
 
-// Runs `task` to its end and reports how it ended; never throws. A failure is also written to
-// the log as "<origin> failed: <error>", so it is not lost when no view looks at the outcome.
-[[nodiscard]] QCoro::Task<TaskOutcome> toOutcome(QCoro::Task<> task, QString origin);
+// Where the failure of an operation started by a view goes besides its outcome.
+enum class FailureRoute {
+    // The view handles it (an alert, a toast): it is only written to the log as
+    // "<origin> failed: <error>", so it is not lost when no view looks at the outcome.
+    log,
+    // No view handles it (the view only waits for the end): it goes to the uncaught-error
+    // handler, and with it to crash reporting, as a failure of a flow nobody awaits.
+    uncaught,
+};
+
+// Runs `task` to its end and reports how it ended; never throws.
+[[nodiscard]] QCoro::Task<TaskOutcome> toOutcome(QCoro::Task<> task, QString origin,
+                                                 FailureRoute route = FailureRoute::log);
 
 // The same, as a task QML can await with `.then`.
-inline QCoro::QmlTask toQmlTask(QCoro::Task<> task, QString origin) {
-    return QCoro::QmlTask(toOutcome(std::move(task), std::move(origin)));
+inline QCoro::QmlTask toQmlTask(QCoro::Task<> task, QString origin,
+                                FailureRoute route = FailureRoute::log) {
+    return QCoro::QmlTask(toOutcome(std::move(task), std::move(origin), route));
 }
 
 } // namespace larko

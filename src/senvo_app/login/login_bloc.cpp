@@ -71,7 +71,10 @@ LoginBloc::LoginBloc(SenvoBackendBloc& backend, QObject* parent)
 }
 
 QCoro::QmlTask LoginBloc::startSignInWithSSO() {
-    return larko::toQmlTask(signInWithSSO(), QStringLiteral("LoginBloc.signInWithSSO"));
+    // The welcome page only waits for the end: a rejection has shown its toast here, and every
+    // failure is reported as one of a flow nobody handles.
+    return larko::toQmlTask(signInWithSSO(), QStringLiteral("LoginBloc.signInWithSSO"),
+                            larko::FailureRoute::uncaught);
 }
 
 QCoro::QmlTask LoginBloc::sendPasswordReset(const QString& email) {

@@ -44,12 +44,16 @@ SessionInfo UserBloc::currentSession() const {
     return session ? SessionInfo(*session) : SessionInfo();
 }
 
+// No view shows a failed refresh or sign-out: the values shown before stay, and a sign-out
+// that could not remove the stored session has signed out regardless.
 QCoro::QmlTask UserBloc::refresh() {
-    return larko::toQmlTask(refreshData(), QStringLiteral("UserBloc.refreshData"));
+    return larko::toQmlTask(refreshData(), QStringLiteral("UserBloc.refreshData"),
+                            larko::FailureRoute::uncaught);
 }
 
 QCoro::QmlTask UserBloc::refreshWithConfirmation() {
-    return larko::toQmlTask(refreshAndConfirm(), QStringLiteral("UserBloc.refreshData"));
+    return larko::toQmlTask(refreshAndConfirm(), QStringLiteral("UserBloc.refreshData"),
+                            larko::FailureRoute::uncaught);
 }
 
 // The toast comes from here rather than the page, so that it is shown even when the page was
@@ -68,7 +72,8 @@ QCoro::QmlTask UserBloc::setUseRecordingsForTraining(bool use) {
 
 QCoro::QmlTask UserBloc::signOut() {
     // The auth client outlives this controller, which goes with the signed-in app.
-    return larko::toQmlTask(backend_.authClient().signOut(), QStringLiteral("Signing out"));
+    return larko::toQmlTask(backend_.authClient().signOut(), QStringLiteral("Signing out"),
+                            larko::FailureRoute::uncaught);
 }
 
 QCoro::Task<> UserBloc::updateUseRecordingsForTraining(bool use) {

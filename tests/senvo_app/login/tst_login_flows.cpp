@@ -433,6 +433,35 @@ private slots:
         QVERIFY(!second.userSettings.value());
     }
 
+    // The views only wait for these to end: their failures are reported as uncaught (and so
+    // reach crash reporting), while what the user sees stays as the flows leave it.
+    void failuresNoViewHandlesAreReportedAsUncaught() {
+        server->script({.path = "/auth/v1/sign_in_sso", .drop = true});
+        auto sso = login().startSignInWithSSO();
+        QTRY_COMPARE(uncaught.size(), 1);
+        QVERIFY2(uncaught[0].startsWith("LoginBloc.signInWithSSO: "), qPrintable(uncaught[0]));
+        QVERIFY(!login().redirectServer());
+
+        const auto issued = server->signUp("greta@senvo.test");
+        runTask(backend->authClient().signInWithSession(
+            {issued.sessionId, issued.token, QDateTime::currentDateTimeUtc().addDays(1)}));
+        UserBloc user(*backend);
+        QTRY_VERIFY(user.userSettings.value().has_value());
+        server->script(scripted("/auth/v1/user", 500, QByteArray("down")));
+        auto refresh = user.refreshWithConfirmation();
+        QTRY_COMPARE(uncaught.size(), 2);
+        QCOMPARE(uncaught[1],
+                 "UserBloc.refreshData: Loading the user failed with status 500: down");
+        QCOMPARE(user.user.value()->email, "greta@senvo.test");
+        QVERIFY(!toastTitles().contains("Account data refreshed"));
+
+        store.failWritesWith = "The keyring is locked";
+        auto signOut = user.signOut();
+        QTRY_COMPARE(uncaught.size(), 3);
+        QCOMPARE(uncaught[2], "Signing out: The keyring is locked");
+        QCOMPARE(states.last(), "out");
+    }
+
     void userBlocWithoutSessionPublishesNothing() {
         UserBloc user(*backend);
         QTRY_COMPARE(uncaught, QStringList{"UserBloc.refreshData: No AuthSession provided"});

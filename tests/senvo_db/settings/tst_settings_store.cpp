@@ -143,6 +143,12 @@ private slots:
             AppSettings::defaults().copyWith({.themeMode = AppThemeMode::dark});
         QCOMPARE(testing::failureOf(bloc.updateAppSettings(dark)), QStringLiteral("disk full"));
         QCOMPARE(bloc.appSettings.value(), std::optional(dark));
+        QVERIFY(uncaught.isEmpty());
+
+        // A view shows the change at once and nothing of the failed write: it is reported.
+        auto floating = bloc.setFloating(false);
+        QCOMPARE(bloc.appSettings.value()->floating, false);
+        QTRY_COMPARE(uncaught, QStringList{"Changing the settings: disk full"});
     }
 };
 

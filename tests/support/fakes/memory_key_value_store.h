@@ -28,6 +28,8 @@ public:
     }
     [[nodiscard]] QCoro::Task<> removeValue(QString key) override {
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (failWritesWith)
+            throw std::runtime_error(*failWritesWith);
         values.remove(key);
     }
 };

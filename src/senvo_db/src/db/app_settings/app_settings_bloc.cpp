@@ -47,12 +47,13 @@ AppSettingsBloc::updateAppSettingsBuilder(std::function<AppSettings(const AppSet
     co_await std::move(task);
 }
 
+// The views show the published change at once and nothing of a failed write.
 QCoro::QmlTask AppSettingsBloc::change(AppSettingsChanges changes) {
     return larko::toQmlTask(
         updateAppSettingsBuilder([changes = std::move(changes)](const AppSettings& current) {
             return current.copyWith(changes);
         }),
-        QStringLiteral("Changing the settings"));
+        QStringLiteral("Changing the settings"), larko::FailureRoute::uncaught);
 }
 
 QCoro::QmlTask AppSettingsBloc::setThemeMode(AppThemeMode themeMode) {

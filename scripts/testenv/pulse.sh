@@ -34,8 +34,10 @@ set-default-source $SENVO_VMIC_SOURCE
 set-default-sink speakers
 EOF
 
+  # At info level the log names every client that comes and goes, and why a connection ended:
+  # tests quote its end when the audio system fails them.
   HOME="$home" XDG_RUNTIME_DIR="$run" pulseaudio -n -F "$dir/senvo.pa" --daemonize=no \
-    --exit-idle-time=-1 --disallow-exit --use-pid-file=no --log-target=stderr \
+    --exit-idle-time=-1 --disallow-exit --use-pid-file=no --log-target=stderr --log-level=info \
     >"$dir/pulseaudio.log" 2>&1 &
   pids+=($!)
   export SENVO_PULSE_PID=$!

@@ -75,6 +75,51 @@ struct LevelLog {
     }
 };
 
+// The last lines of the private server's log (run-with.sh --pulse keeps it beside the home).
+QString serverLogTail() {
+    QFile log(env("SENVO_TEST_ROOT") + "/pulse/pulseaudio.log");
+    if (!log.open(QIODevice::ReadOnly))
+        return QStringLiteral("(no server log)");
+    const QStringList lines = QString::fromUtf8(log.readAll()).split('\n');
+    return lines.mid(std::max<qsizetype>(0, lines.size() - 25)).join('\n');
+}
+
+// Starts a capture and returns why it could not, empty when it started. Qt's PulseAudio backend
+// drops its connection when that fails and connects again 3 s later; every start in between
+// fails with "the audio system failed", so such a start is tried again until the connection
+// is back (at most 10 s). Any other failure comes back at once, with the end of the server's
+// log: the test fails, and the tests after it still run.
+QString startCapture(senvo::SenvoAudioRecorder& recorder, const QString& file,
+                     std::optional<senvo::AudioInputDevice> device) {
+    QElapsedTimer waited;
+    waited.start();
+    bool retried = false;
+    for (;;) {
+        try {
+            runTask(recorder.start(file, senvo::AudioEncoder::flac, device));
+            return {};
+        } catch (const std::exception& e) {
+            const QString failure = QString::fromUtf8(e.what());
+            if (!failure.contains(QLatin1String("the audio system failed")) ||
+                waited.elapsed() > 10000)
+                return failure + QStringLiteral("\nServer log:\n") + serverLogTail();
+            // Not a failure of the test, but the backend had no connection: leave a trace of why.
+            if (!retried) {
+                retried = true;
+                qWarning("Start failed, tried again while Qt reconnects: %s\nServer log:\n%s",
+                         qPrintable(failure), qPrintable(serverLogTail()));
+            }
+        }
+        QTest::qWait(200);
+    }
+}
+
+#define START_CAPTURE(recorder, file, device)                                                      \
+    do {                                                                                           \
+        const QString failed = startCapture(recorder, file, device);                               \
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));                                            \
+    } while (false)
+
 } // namespace
 
 class AudioCaptureTest : public QObject {
@@ -142,7 +187,7 @@ private slots:
         LevelLog levels(*recorder);
         const QString file = path("speech.flac");
 
-        runTask(recorder->start(file, senvo::AudioEncoder::flac, virtualMicrophone()));
+        START_CAPTURE(*recorder, file, virtualMicrophone());
         QElapsedTimer capture;
         capture.start();
         QTRY_VERIFY(levels.readings.size() >= 4);
@@ -176,7 +221,7 @@ private slots:
         const auto pcm = senvo::test::noise(16000);
         const QString file = path("pipe.flac");
 
-        runTask(recorder->start(file, senvo::AudioEncoder::flac, pipeMicrophone()));
+        START_CAPTURE(*recorder, file, pipeMicrophone());
         QFile fifo(env("SENVO_PIPE_FIFO"));
         QVERIFY(fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const auto bytes = qint64(pcm.size() * sizeof(std::int16_t));
@@ -203,12 +248,12 @@ private slots:
         const auto subscription =
             recorder->captureEvents().listen([&](senvo::CaptureEvent e) { events.push_back(e); });
 
-        runTask(recorder->start(path("starved.flac"), senvo::AudioEncoder::flac, pipeMicrophone()));
+        START_CAPTURE(*recorder, path("starved.flac"), pipeMicrophone());
         QTest::qWait(400);
         QVERIFY(runTask(recorder->stop()).has_value());
         QVERIFY(events.empty());
 
-        runTask(recorder->start(path("fed.flac"), senvo::AudioEncoder::flac, pipeMicrophone()));
+        START_CAPTURE(*recorder, path("fed.flac"), pipeMicrophone());
         QFile fifo(env("SENVO_PIPE_FIFO"));
         QVERIFY(fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         QTest::qWait(400);
@@ -224,8 +269,7 @@ private slots:
         fifo.close();
 
         // The next capture reports on its own; disposing the recorder ends it.
-        runTask(
-            recorder->start(path("again.flac"), senvo::AudioEncoder::flac, virtualMicrophone()));
+        START_CAPTURE(*recorder, path("again.flac"), virtualMicrophone());
         QTRY_COMPARE(events.size(), std::size_t(3));
         QCOMPARE(events.back(), senvo::CaptureEvent::live);
         runTask(recorder->dispose());
@@ -239,7 +283,7 @@ private slots:
         runTask(recorder->preWarm(virtualMicrophone()));
         for (const QString name : {"warm1.flac", "warm2.flac"}) {
             LevelLog levels(*recorder);
-            runTask(recorder->start(path(name), senvo::AudioEncoder::flac, virtualMicrophone()));
+            START_CAPTURE(*recorder, path(name), virtualMicrophone());
             QTRY_VERIFY(levels.readings.size() >= 6);
             QCOMPARE(runTask(recorder->stop()), std::optional<QString>(path(name)));
             speak(); // while the source is kept, corked
@@ -263,7 +307,7 @@ private slots:
         senvo::testing::ToneFeed tone(600, 0.5);
         {
             LevelLog levels(*recorder); // until the tone reaches the microphone
-            runTask(recorder->start(path("tone-cold.flac"), senvo::AudioEncoder::flac, {}));
+            START_CAPTURE(*recorder, path("tone-cold.flac"), {});
             QTRY_VERIFY(!levels.readings.empty() && levels.readings.back() > -20.0);
             runTask(recorder->stop());
         }
@@ -271,7 +315,7 @@ private slots:
         runTask(recorder2->preWarm(std::nullopt));
         for (const QString name : {"tone-warm1.flac", "tone-warm2.flac"}) {
             LevelLog levels(*recorder2);
-            runTask(recorder2->start(path(name), senvo::AudioEncoder::flac, std::nullopt));
+            START_CAPTURE(*recorder2, path(name), std::nullopt);
             QTRY_VERIFY(levels.readings.size() >= 4);
             runTask(recorder2->stop());
             const auto audio = decodeFile(path(name));
@@ -288,7 +332,7 @@ private slots:
         // The warm default is not what a chosen microphone records.
         const auto pcm = senvo::test::noise(8000);
         auto recordPipe = [&](const QString& name, std::optional<senvo::AudioInputDevice> device) {
-            runTask(recorder2->start(path(name), senvo::AudioEncoder::flac, std::move(device)));
+            START_CAPTURE(*recorder2, path(name), std::move(device));
             QFile fifo(env("SENVO_PIPE_FIFO"));
             QVERIFY(fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
             const auto bytes = qint64(pcm.size() * sizeof(std::int16_t));
@@ -307,7 +351,7 @@ private slots:
 
         // Back to no choice: the default microphone again, from the first sample on.
         LevelLog levels(*recorder2);
-        runTask(recorder2->start(path("tone-again.flac"), senvo::AudioEncoder::flac, {}));
+        START_CAPTURE(*recorder2, path("tone-again.flac"), {});
         QTRY_VERIFY(levels.readings.size() >= 4);
         runTask(recorder2->stop());
         const auto again = decodeFile(path("tone-again.flac"));
@@ -320,8 +364,7 @@ private slots:
     // (filter.want, or the "phone" role); the capture asks for none and takes the input unscaled.
     void captureAsksTheServerForNoProcessing() {
         auto recorder = newRecorder();
-        runTask(
-            recorder->start(path("plain.flac"), senvo::AudioEncoder::flac, virtualMicrophone()));
+        START_CAPTURE(*recorder, path("plain.flac"), virtualMicrophone());
         QProcess pactl;
         pactl.start("pactl", {"list", "source-outputs"});
         QVERIFY(pactl.waitForFinished());
@@ -347,7 +390,7 @@ private slots:
         const auto headset = plugHeadset(*recorder);
         LevelLog levels(*recorder);
         const QString file = path("moved.flac");
-        runTask(recorder->start(file, senvo::AudioEncoder::flac, headset));
+        START_CAPTURE(*recorder, file, headset);
         QElapsedTimer capture;
         capture.start();
         QTRY_VERIFY(levels.readings.size() >= 4);
@@ -388,7 +431,7 @@ private slots:
         QVERIFY(!QFile::exists(file));
         QCOMPARE(runTask(recorder->stop()), std::nullopt);
         // The recorder is still usable on another device.
-        runTask(recorder->start(file, senvo::AudioEncoder::flac, virtualMicrophone()));
+        START_CAPTURE(*recorder, file, virtualMicrophone());
         QVERIFY(runTask(recorder->stop()).has_value());
     }
 };

@@ -287,10 +287,7 @@ private slots:
         goTo(NavigationPage::Settings);
         for (const auto& [mode, name] :
              {std::pair{AppThemeMode::light, "light"}, std::pair{AppThemeMode::dark, "dark"}}) {
-            changeSettings({.themeMode = mode});
-            QTRY_COMPARE(appCore().look->brightness(), mode == AppThemeMode::dark
-                                                           ? larko::Brightness::dark
-                                                           : larko::Brightness::light);
+            signedIn->setTheme(mode);
             QTest::qWait(200);
             const QImage image = window->grabWindow();
             // The buttons' grey follows the theme: light on the white band, dark on the dark one.

@@ -137,10 +137,8 @@ class RecordingDetailsTest : public QObject {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     void screenshot(const QString& name) {
-        QDir().mkpath(QStringLiteral(SENVO_ARTIFACTS_DIR));
         QTest::qWait(100);
-        QVERIFY(client->window().grabWindow().save(QStringLiteral(SENVO_ARTIFACTS_DIR "/") + name +
-                                                   QStringLiteral(".png")));
+        client->saveScreenshot(name + QStringLiteral(".png"));
     }
     QString themeName() {
         return client->settings().appSettings.value()->themeMode == AppThemeMode::dark
@@ -224,7 +222,7 @@ private slots:
     }
     void submitsForTrainingAfterARefusal() {
         QFETCH(AppThemeMode, theme);
-        client->changeSettings({.themeMode = theme});
+        client->setTheme(theme);
         const QByteArray audio = testing::makeFlac(1.0);
         const Recording r =
             insert(QStringLiteral("Lunge frei"), audio, QStringLiteral("Lunge beidseits frei"),
@@ -274,7 +272,7 @@ private slots:
         QCOMPARE(parts[4].contentType, QStringLiteral("audio/flac"));
         QCOMPARE(parts[4].size, audio.size());
         QVERIFY(requests.last().body.contains(audio));
-        client->changeSettings({.themeMode = AppThemeMode::light});
+        client->setTheme(AppThemeMode::light);
     }
 
     // Without its audio file the player keeps its progress indicator, the rest works, and the
@@ -330,7 +328,7 @@ private slots:
         const Recording a = insert(QStringLiteral("erste"), testing::makeFlac(3.0));
         const Recording b = insert(QStringLiteral("zweite"), testing::makeFlac(1.0));
         for (const auto theme : {AppThemeMode::light, AppThemeMode::dark}) {
-            client->changeSettings({.themeMode = theme});
+            client->setTheme(theme);
             open(a);
             if (QTest::currentTestFailed())
                 return;
@@ -344,7 +342,7 @@ private slots:
             leave();
             QTRY_VERIFY(player.isNull());
         }
-        client->changeSettings({.themeMode = AppThemeMode::light});
+        client->setTheme(AppThemeMode::light);
 
         open(a);
         if (QTest::currentTestFailed())
@@ -377,7 +375,7 @@ private slots:
                                    QStringLiteral("Ein Befund, der im breiten Fenster über die "
                                                   "ganze Breite läuft."));
         for (const auto theme : {AppThemeMode::light, AppThemeMode::dark}) {
-            client->changeSettings({.themeMode = theme});
+            client->setTheme(theme);
             open(r);
             if (QTest::currentTestFailed())
                 return;
@@ -394,7 +392,7 @@ private slots:
             screenshot(QStringLiteral("details-wide-") + themeName());
             leave();
         }
-        client->changeSettings({.themeMode = AppThemeMode::light});
+        client->setTheme(AppThemeMode::light);
     }
 
     // The copy is offered under its name in the documents folder: Enter in the save dialog

@@ -5,6 +5,7 @@
 #include "history/recording_actions.h"
 #include "models/recordings_model.h"
 #include "qml_plugins.h"
+#include "support/screens.h"
 #include "support/toasts.h"
 #include "support/wait_for.h"
 
@@ -16,7 +17,6 @@
 #include "senvo_db/src/db/recording_file_store/recording_file_store.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -146,15 +146,10 @@ class HistoryListTest : public QObject {
             item, [&](QQuickItem* i) { return i->objectName() == name; }, found);
         return found.value(0);
     }
-    QPoint centre(QQuickItem* item) {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
-    void click(QQuickItem* item) {
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(item));
-    }
+    void click(QQuickItem* item) { testing::clickCentre(*item); }
     void hover(QQuickItem* item) {
-        QTest::mouseMove(window.get(), centre(item) + QPoint(1, 0));
-        QTest::mouseMove(window.get(), centre(item));
+        QTest::mouseMove(window.get(), testing::centreInWindow(*item) + QPoint(1, 0));
+        QTest::mouseMove(window.get(), testing::centreInWindow(*item));
     }
 
     // The clipboard as another X client reads it.
@@ -491,16 +486,15 @@ private slots:
         QTRY_VERIFY(tileOf(newest));
         QTRY_COMPARE(named(QStringLiteral("recordingTile")).size(), 4);
         auto* context = componentsContext();
-        QVERIFY(QDir().mkpath(QStringLiteral(SENVO_ARTIFACTS_DIR)));
         for (const auto brightness : {larko::Brightness::light, larko::Brightness::dark}) {
             context->setBrightness(brightness);
             hover(tileOf(newest));
             QTRY_VERIFY(one(QStringLiteral("recordingActionRow")));
             QTest::qWait(100);
-            const QImage image = window->grabWindow();
-            const QString path = QStringLiteral(SENVO_ARTIFACTS_DIR "/history-%1.png")
-                                     .arg(brightness == larko::Brightness::dark ? "dark" : "light");
-            QVERIFY(image.save(path));
+            QVERIFY(testing::saveScreenshot(
+                *window, QStringLiteral(SENVO_ARTIFACTS_DIR),
+                QStringLiteral("history-%1.png")
+                    .arg(brightness == larko::Brightness::dark ? "dark" : "light")));
         }
     }
 };

@@ -11,6 +11,7 @@
 #include "fakes/fake_window_utils.h"
 #include "fakes/manual_clock.h"
 #include "fakes/memory_key_value_store.h"
+#include "support/screens.h"
 #include "support/wait_for.h"
 
 #include "larko_components/toast/toast_center.h"
@@ -185,11 +186,7 @@ class RecordingBarTest : public QObject {
         QQuickItem* found = item(objectName);
         return found ? found->property("text").toString() : QStringLiteral("<missing>");
     }
-    void click(QQuickItem* target) {
-        const QPointF centre =
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
+    void click(QQuickItem* target) { testing::clickCentre(*target); }
     void startRecording() {
         click(item(QStringLiteral("recordButton")));
         QTRY_VERIFY(dictation->isRecording());

@@ -145,16 +145,12 @@ class InformationPagesTest : public QObject {
         waitForNavigator();
     }
     void setTheme(AppThemeMode mode) {
-        signedIn->changeSettings({.themeMode = mode});
-        QTRY_COMPARE(appCore().look->brightness(), mode == AppThemeMode::dark
-                                                       ? larko::Brightness::dark
-                                                       : larko::Brightness::light);
+        signedIn->setTheme(mode);
         QTest::qWait(150);
     }
     void screenshot(const QString& name) {
-        QDir().mkpath(QStringLiteral(SENVO_ARTIFACTS_DIR));
         QTest::qWait(400); // the push transition
-        QVERIFY(window->grabWindow().save(QStringLiteral(SENVO_ARTIFACTS_DIR "/") + name));
+        signedIn->saveScreenshot(name);
     }
 
     // Points of a text item where each link sits, found by asking the item.

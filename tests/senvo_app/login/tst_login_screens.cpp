@@ -32,7 +32,6 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QCoro/QCoroTimer>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
@@ -182,25 +181,15 @@ class LoginScreensTest : public QObject {
     void saveScreenshot(const QString& name) {
         client->layOut();
         QTest::qWait(150);
-        const QImage image = window().grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY(QDir().mkpath(QStringLiteral(SENVO_ARTIFACTS_DIR)));
-        const QString path = QStringLiteral(SENVO_ARTIFACTS_DIR "/login-%1.png").arg(name);
-        QVERIFY(image.save(path));
-    }
-    void setTheme(AppThemeMode mode) {
-        client->changeSettings({.themeMode = mode});
-        QTRY_COMPARE(appCore().look->brightness(), mode == AppThemeMode::dark
-                                                       ? larko::Brightness::dark
-                                                       : larko::Brightness::light);
+        client->saveScreenshot(QStringLiteral("login-%1.png").arg(name));
     }
     // The page as it stands in both themes, as login-<name>-light.png and -dark.png.
     void screenshotsInBothThemes(const QString& name) {
-        setTheme(AppThemeMode::light);
+        client->setTheme(AppThemeMode::light);
         saveScreenshot(name + QStringLiteral("-light"));
-        setTheme(AppThemeMode::dark);
+        client->setTheme(AppThemeMode::dark);
         saveScreenshot(name + QStringLiteral("-dark"));
-        setTheme(AppThemeMode::light);
+        client->setTheme(AppThemeMode::light);
     }
 
     // The submit button lies below the fold of the feedback page.

@@ -152,19 +152,13 @@ class SignedInScreensTest : public QObject {
     void saveScreenshot(const QString& name) {
         layOut();
         QTest::qWait(150);
-        const QImage image = window->grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY(QDir().mkpath(QStringLiteral(SENVO_ARTIFACTS_DIR)));
         // The variants of this test keep pictures of their own.
         QString suffix;
         if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
             suffix += QStringLiteral("-scaled");
         if (qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
             suffix += QStringLiteral("-opengl");
-        const QString path =
-            QStringLiteral(SENVO_ARTIFACTS_DIR "/screen-%1%2.png").arg(name, suffix);
-        QVERIFY(image.save(path));
-        qInfo("Screenshot: %s", qPrintable(path));
+        client->saveScreenshot(QStringLiteral("screen-%1%2.png").arg(name, suffix));
     }
 
 public slots:

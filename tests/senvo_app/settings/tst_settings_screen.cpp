@@ -185,12 +185,7 @@ class SettingsScreenTest : public QObject {
     void saveScreenshot(const QString& name) {
         client->layOut();
         QTest::qWait(400);
-        const QImage image = window->grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY(QDir().mkpath(QStringLiteral(SENVO_ARTIFACTS_DIR)));
-        const QString path = QStringLiteral(SENVO_ARTIFACTS_DIR "/settings-%1.png").arg(name);
-        QVERIFY(image.save(path));
-        qInfo("Screenshot: %s", qPrintable(path));
+        client->saveScreenshot(QStringLiteral("settings-%1.png").arg(name));
     }
 
     void focusClientWindow() {

@@ -7,6 +7,7 @@
 #include "qml_plugins.h"
 #include "startup.h"
 
+#include "support/screens.h"
 #include "support/toasts.h"
 #include "support/wait_for.h"
 
@@ -87,19 +88,14 @@ class SettingsSignedOutTest : public QObject {
 
     void clickItem(QQuickItem* item) {
         QVERIFY(item);
-        (void)window->grabWindow();
-        const QPoint at =
-            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        (void)window->grabWindow(); // polished: the item is where it is shown
+        testing::clickCentre(*item);
     }
 
     void saveScreenshot(const QString& name) {
         QTest::qWait(300);
-        const QImage image = window->grabWindow();
-        QVERIFY(QDir().mkpath(QStringLiteral(SENVO_ARTIFACTS_DIR)));
-        const QString path = QStringLiteral(SENVO_ARTIFACTS_DIR "/settings-%1.png").arg(name);
-        QVERIFY(image.save(path));
-        qInfo("Screenshot: %s", qPrintable(path));
+        QVERIFY(testing::saveScreenshot(*window, QStringLiteral(SENVO_ARTIFACTS_DIR),
+                                        QStringLiteral("settings-%1.png").arg(name)));
     }
 
     AppSettingsBloc& settings() { return *client->appCore->appSettingsBloc; }

@@ -16,7 +16,6 @@
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 #include "senvo_native_tools/sound_cues/qt_sound_cue_player.h"
 
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -31,6 +30,7 @@
 #include <vector>
 
 // Xlib last: its macros break Qt headers included after it.
+#include "x11_pointer.h"
 #include "x11_test_display.h"
 #include "x11_window_observer.h"
 
@@ -58,6 +58,7 @@ class SoundCuesTest : public QObject {
     std::unique_ptr<testing::SignedInClient> client;
     X11WindowObserver x11;
     X11TestDisplay input;
+    X11Pointer pointer{input};
     testing::SinkMonitor monitor;
     // The pipe microphone: it hears only what is written here.
     QFile microphone{qEnvironmentVariable("SENVO_PIPE_FIFO")};
@@ -85,15 +86,7 @@ class SoundCuesTest : public QObject {
         client->layOut();
         reveal(item);
         client->layOut();
-        const QPoint at =
-            x11.position(client->window().winId()) +
-            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        input.movePointer(at.x(), at.y());
-        QTest::qWait(60);
-        input.leftButton(true);
-        QTest::qWait(60);
-        input.leftButton(false);
-        QTest::qWait(60);
+        pointer.clickCentre(item);
     }
 
     void goTo(NavigationPage page, const QString& shownItem) {
@@ -188,9 +181,7 @@ private slots:
         QTRY_VERIFY(client->settings().currentAppSettings().soundCues);
         QTRY_VERIFY(client->shown(QStringLiteral("soundCuesTile"))->property("value").toBool());
         QTest::qWait(300);
-        QVERIFY(QDir().mkpath(QStringLiteral(SENVO_ARTIFACTS_DIR)));
-        QVERIFY(client->window().grabWindow().save(
-            QStringLiteral(SENVO_ARTIFACTS_DIR "/settings-sound-cues-on.png")));
+        client->saveScreenshot(QStringLiteral("settings-sound-cues-on.png"));
         goTo(NavigationPage::Home, QStringLiteral("homePage"));
 
         monitor.reset();

@@ -7,6 +7,7 @@
 #include "qml_plugins.h"
 
 #include "support/devserver_fixture.h"
+#include "support/screens.h"
 #include "support/sso_browser.h"
 #include "support/wait_for.h"
 
@@ -118,6 +119,20 @@ QList<QQuickItem*> SignedInClient::allShown(const QString& name) const {
 
 void SignedInClient::layOut() const {
     (void)window_->grabWindow();
+}
+
+void SignedInClient::setTheme(AppThemeMode mode) {
+    changeSettings({.themeMode = mode});
+    const auto wanted =
+        mode == AppThemeMode::dark ? larko::Brightness::dark : larko::Brightness::light;
+    waitUntil([&] { return client_->appCore->look->brightness() == wanted; }, 5000,
+              "the window to follow the theme");
+}
+
+void SignedInClient::saveScreenshot(const QString& fileName) const {
+    if (!testing::saveScreenshot(*window_, QStringLiteral(SENVO_ARTIFACTS_DIR), fileName))
+        throw std::runtime_error("cannot save the screenshot " + fileName.toStdString());
+    qInfo("Screenshot: %s", qPrintable(fileName));
 }
 
 } // namespace senvo::testing

@@ -63,6 +63,11 @@ public:
     // and draws at once, so the items' positions are the ones shown.
     void layOut() const;
 
+    // Changes the theme and waits until the window's look follows it.
+    void setTheme(AppThemeMode mode);
+    // Saves what the window shows as artifacts/<fileName> at the repository's root.
+    void saveScreenshot(const QString& fileName) const;
+
 private:
     std::unique_ptr<DevServerFixture> server_;
     std::unique_ptr<SsoBrowser> browser_;

@@ -19,7 +19,12 @@ function(senvo_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+  # Without a record of earlier runs (a fresh clone) CTest starts the tests of highest cost
+  # first. The long end-to-end tests carry timeouts sized to their run time: starting them first
+  # keeps both jobs busy instead of leaving one of them to finish a long test alone at the end.
+  # Once a run has recorded the real times, CTest orders by those.
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+                       COST ${T_TIMEOUT})
 endfunction()
 
 # senvo_add_qml_test(<name> DIR <folder of tst_*.qml> [LIBS ...] [NEEDS ...])
@@ -38,5 +43,5 @@ function(senvo_add_qml_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS qml TIMEOUT ${T_TIMEOUT})
+  set_tests_properties(${name} PROPERTIES LABELS qml TIMEOUT ${T_TIMEOUT} COST ${T_TIMEOUT})
 endfunction()

@@ -17,9 +17,12 @@ public:
                      {"-n", "-t", "raw", "-r", "16000", "-c", "1", "-b", "16", "-e", "signed", "-",
                       "synth", QString::number(seconds), "sine", "440", "vol",
                       QString::number(volume)});
+        // Half a second of buffer at the server: on a loaded machine the player is not run
+        // every 20 ms, and the sink then played silence into the microphone in between (seen as
+        // 5 ms without tone in a recording). The tone is endless, so the delay costs nothing.
         player_.start(QStringLiteral("pacat"),
                       {"--raw", "--rate=16000", "--channels=1", "--format=s16le",
-                       "--latency-msec=20", "-d", qEnvironmentVariable("SENVO_VMIC_SINK")});
+                       "--latency-msec=500", "-d", qEnvironmentVariable("SENVO_VMIC_SINK")});
     }
     ~ToneFeed() {
         synth_.kill();

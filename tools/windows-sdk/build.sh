@@ -32,8 +32,7 @@ host_cmake=/usr/lib/x86_64-linux-gnu/cmake
 
 log() { printf '[windows-sdk %s] %s\n' "$(date +%H:%M:%S)" "$*"; }
 
-# The source packages, in build order. One line each: Debian source package, and the folder
-# name of the unpacked tree (dpkg-source names it <package>-<upstream version>).
+# The Debian source packages, in build order.
 sources=(
   qt6-base qt6-shadertools qt6-declarative qt6-multimedia qt6-5compat qt6-httpserver
   sqlite3 sqlitecpp libogg flac libsndfile hidapi curl nlohmann-json3 qcoro qtkeychain

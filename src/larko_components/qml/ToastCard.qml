@@ -14,7 +14,7 @@ Rectangle {
     required property var subtitle
     required property int toastType
     required property int autoCloseMs
-    required property string actionLabel
+    required property var actionLabels
 
     readonly property color accent: {
         switch (toastType) {
@@ -88,26 +88,35 @@ Rectangle {
             }
         }
 
-        Tappable {
-            id: actionButton
-            objectName: "toastAction"
+        Row {
             Layout.alignment: Qt.AlignRight
-            visible: card.actionLabel.length > 0
-            implicitWidth: actionText.implicitWidth + 24
-            implicitHeight: 30
-            radius: 15
-            borderColor: "white"
-            borderWidth: 1
-            Accessible.role: Accessible.Button
-            Accessible.name: card.actionLabel
-            action: function() { ToastCenter.runAction(card.toastId) }
-            Label {
-                id: actionText
-                anchors.centerIn: parent
-                text: card.actionLabel
-                color: "white"
-                font.pixelSize: 13
-                font.weight: Font.DemiBold
+            visible: card.actionLabels.length > 0
+            spacing: 8
+
+            Repeater {
+                model: card.actionLabels
+                delegate: Tappable {
+                    id: actionButton
+                    required property string modelData
+                    required property int index
+                    objectName: index === 0 ? "toastAction" : "toastAction" + index
+                    implicitWidth: actionText.implicitWidth + 24
+                    implicitHeight: 30
+                    radius: 15
+                    borderColor: "white"
+                    borderWidth: 1
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData
+                    action: function() { ToastCenter.runAction(card.toastId, actionButton.index) }
+                    Label {
+                        id: actionText
+                        anchors.centerIn: parent
+                        text: actionButton.modelData
+                        color: "white"
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
+                }
             }
         }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 namespace larko {
 
@@ -25,6 +26,10 @@ public:
                                              ToastType type = ToastType::info,
                                              std::chrono::milliseconds autoClose = defaultAutoClose,
                                              std::optional<ToastAction> action = std::nullopt);
+    // The same with several buttons, side by side in this order.
+    static ToastReference showAutoCloseToast(const QString& title, std::optional<QString> subtitle,
+                                             ToastType type, std::chrono::milliseconds autoClose,
+                                             std::vector<ToastAction> actions);
 
     // Stays until the user closes it.
     static ToastReference showSimpleToast(const QString& title,

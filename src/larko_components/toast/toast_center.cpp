@@ -26,7 +26,7 @@ ToastCenter* ToastCenter::create(QQmlEngine*, QJSEngine*) {
 
 int ToastCenter::show(const QString& title, const std::optional<QString>& subtitle, ToastType type,
                       std::optional<std::chrono::milliseconds> autoClose,
-                      std::optional<ToastAction> action) {
+                      std::vector<ToastAction> actions) {
     if (autoClose && autoClose->count() <= 0)
         autoClose.reset();
     const int id = nextId_++;
@@ -40,7 +40,7 @@ int ToastCenter::show(const QString& title, const std::optional<QString>& subtit
     const int row = count();
     beginInsertRows({}, row, row);
     toasts_.push_back(
-        Toast{id, title, subtitle, type, autoClose, std::move(timer), std::move(action)});
+        Toast{id, title, subtitle, type, autoClose, std::move(timer), std::move(actions)});
     endInsertRows();
     emit countChanged();
     return id;
@@ -66,12 +66,12 @@ void ToastCenter::startCountdown(int id) {
     it->timer->start();
 }
 
-void ToastCenter::runAction(int id) {
+void ToastCenter::runAction(int id, int index) {
     const auto it = find(id);
-    if (it == toasts_.end() || !it->action)
+    if (it == toasts_.end() || index < 0 || index >= static_cast<int>(it->actions.size()))
         return;
     // Taken before the toast goes; the action may show further toasts.
-    const std::function<void()> run = it->action->run;
+    const std::function<void()> run = it->actions[static_cast<std::size_t>(index)].run;
     dismiss(id);
     if (run)
         run();
@@ -118,7 +118,13 @@ QVariant ToastCenter::data(const QModelIndex& index, int role) const {
     case AutoCloseMsRole:
         return t.autoClose ? static_cast<int>(t.autoClose->count()) : 0;
     case ActionLabelRole:
-        return t.action ? t.action->label : QString();
+        return t.actions.empty() ? QString() : t.actions.front().label;
+    case ActionLabelsRole: {
+        QStringList labels;
+        for (const auto& action : t.actions)
+            labels << action.label;
+        return labels;
+    }
     default:
         return {};
     }
@@ -130,14 +136,26 @@ QHash<int, QByteArray> ToastCenter::roleNames() const {
             {SubtitleRole, "subtitle"},
             {TypeRole, "toastType"},
             {AutoCloseMsRole, "autoCloseMs"},
-            {ActionLabelRole, "actionLabel"}};
+            {ActionLabelRole, "actionLabel"},
+            {ActionLabelsRole, "actionLabels"}};
 }
 
 ToastReference ToastBuilder::showAutoCloseToast(const QString& title,
                                                 std::optional<QString> subtitle, ToastType type,
                                                 std::chrono::milliseconds autoClose,
                                                 std::optional<ToastAction> action) {
-    ToastCenter::shared().show(title, subtitle, type, autoClose, std::move(action));
+    std::vector<ToastAction> actions;
+    if (action)
+        actions.push_back(std::move(*action));
+    ToastCenter::shared().show(title, subtitle, type, autoClose, std::move(actions));
+    return {};
+}
+
+ToastReference ToastBuilder::showAutoCloseToast(const QString& title,
+                                                std::optional<QString> subtitle, ToastType type,
+                                                std::chrono::milliseconds autoClose,
+                                                std::vector<ToastAction> actions) {
+    ToastCenter::shared().show(title, subtitle, type, autoClose, std::move(actions));
     return {};
 }
 

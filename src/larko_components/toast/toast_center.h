@@ -48,7 +48,8 @@ public:
         SubtitleRole,
         TypeRole,
         AutoCloseMsRole,
-        ActionLabelRole, // empty without an action
+        ActionLabelRole, // the first action's label; empty without an action
+        ActionLabelsRole, // every action's label, in order
     };
 
     static ToastCenter& shared();
@@ -57,15 +58,15 @@ public:
     // Returns the new toast's id. A zero or absent duration makes a toast that stays.
     int show(const QString& title, const std::optional<QString>& subtitle, ToastType type,
              std::optional<std::chrono::milliseconds> autoClose,
-             std::optional<ToastAction> action = std::nullopt);
+             std::vector<ToastAction> actions = {});
     // For views: an empty subtitle shows none, a zero duration makes a toast that stays.
     Q_INVOKABLE int showToast(const QString& title, const QString& subtitle, larko::ToastType type,
                               int autoCloseMs);
     // Called by the view that shows the toast: starts its time once. Unknown ids are ignored.
     Q_INVOKABLE void startCountdown(int id);
-    // The toast's action button: closes the toast, then runs the action. Unknown ids (a toast
-    // already gone) are ignored.
-    Q_INVOKABLE void runAction(int id);
+    // An action button of the toast (the first by default): closes the toast, then runs the
+    // action. Unknown ids (a toast already gone) and indexes are ignored.
+    Q_INVOKABLE void runAction(int id, int index = 0);
     Q_INVOKABLE void dismiss(int id);
     Q_INVOKABLE void dismissAll();
 
@@ -86,7 +87,7 @@ private:
         ToastType type;
         std::optional<std::chrono::milliseconds> autoClose;
         std::unique_ptr<QTimer> timer;
-        std::optional<ToastAction> action;
+        std::vector<ToastAction> actions;
         bool countdownStarted = false;
     };
     std::vector<Toast>::iterator find(int id);

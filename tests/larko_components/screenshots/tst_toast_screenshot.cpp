@@ -36,7 +36,7 @@ private slots:
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.setSource(QUrl(QStringLiteral("qrc:/toast_screenshot.qml")));
         QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().value(0).toString()));
-        view.resize(480, 360);
+        view.resize(480, 460);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 
@@ -51,9 +51,19 @@ private slots:
             QStringLiteral("Error during recording"), QStringLiteral("The server did not answer."),
             ToastType::error, std::chrono::seconds(30),
             ToastAction{QStringLiteral("Erneut senden"), [&retries] { ++retries; }});
+        QStringList chosen;
+        ToastBuilder::showAutoCloseToast(
+            QStringLiteral("Nicht eingefügt: das Fenster wurde gewechselt"), std::nullopt,
+            ToastType::warning, std::chrono::seconds(30),
+            std::vector<ToastAction>{
+                {QStringLiteral("Kopieren"), [&chosen] { chosen << QStringLiteral("Kopieren"); }},
+                {QStringLiteral("Einfügen"), [&chosen] { chosen << QStringLiteral("Einfügen"); }}});
 
         QQuickItem* third = nullptr;
         QTRY_VERIFY((third = findItem(view.contentItem(), QStringLiteral("toast_3"))) != nullptr);
+        QQuickItem* fourth = nullptr;
+        QTRY_VERIFY((fourth = findItem(view.contentItem(), QStringLiteral("toast_4"))) != nullptr);
+        QTRY_VERIFY(fourth->isVisible() && fourth->height() > 0);
         QTRY_VERIFY(third->isVisible() && third->height() > 0);
         QTest::qWait(100); // let the popup's opening frame reach the window
 
@@ -73,13 +83,21 @@ private slots:
         QQuickItem* action = findItem(third, QStringLiteral("toastAction"));
         QVERIFY(action && action->isVisible());
         QVERIFY(!findItem(findItem(view.contentItem(), QStringLiteral("toast_1")),
-                          QStringLiteral("toastAction"))
-                     ->isVisible());
+                          QStringLiteral("toastAction")));
         QTest::mouseClick(
             &view, Qt::LeftButton, {},
             action->mapToScene(QPointF(action->width() / 2, action->height() / 2)).toPoint());
-        QTRY_COMPARE(ToastCenter::shared().count(), 2);
+        QTRY_COMPARE(ToastCenter::shared().count(), 3);
         QCOMPARE(retries, 1);
+
+        // Two buttons side by side: the second runs its own action only.
+        QQuickItem* second = findItem(fourth, QStringLiteral("toastAction1"));
+        QVERIFY(second && second->isVisible());
+        QTest::mouseClick(
+            &view, Qt::LeftButton, {},
+            second->mapToScene(QPointF(second->width() / 2, second->height() / 2)).toPoint());
+        QTRY_COMPARE(ToastCenter::shared().count(), 2);
+        QCOMPARE(chosen, QStringList{QStringLiteral("Einfügen")});
         ToastCenter::shared().dismissAll();
     }
 };

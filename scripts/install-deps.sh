@@ -31,6 +31,8 @@ packages=(
   openssl
   # an XEmbed tray host for the tray icon's tests
   trayer
+  # a terminal (pastes with Ctrl+Shift+V) for the paste profiles' tests
+  xterm
   # GLib's desktop-entry launcher (gio launch) starts the autostart entry in its test
   libglib2.0-bin
   # backend stand-in's offline recogniser

@@ -1,6 +1,7 @@
 #include "x11_text_paster.h"
 
 #include "x11_clipboard.h"
+#include "x11_key_typing.h"
 
 #include "larko_utils/log/log.h"
 
@@ -85,14 +86,19 @@ struct X11TextPaster::Keyboard {
         XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
     }
 
-    void sendControlV() const {
+    void sendControlV(bool withShift) const {
         const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+        const KeyCode shift = withShift ? XKeysymToKeycode(display, XK_Shift_L) : 0;
         const KeyCode v = XKeysymToKeycode(display, XK_v);
-        if (!control || !v)
+        if (!control || !v || (withShift && !shift))
             throw std::runtime_error("The keyboard map has no Control or V key for pasting");
         send(control, true);
+        if (shift)
+            send(shift, true);
         send(v, true);
         send(v, false);
+        if (shift)
+            send(shift, false);
         send(control, false);
         XSync(display, False);
     }
@@ -104,12 +110,62 @@ X11TextPaster::X11TextPaster(Timing timing)
     : timing_(timing) {}
 X11TextPaster::~X11TextPaster() = default;
 
-QCoro::Task<bool> X11TextPaster::paste(const QString& requested) {
+QCoro::Task<> X11TextPaster::awaitHandsOff() {
+    // A held Super or Control turns Ctrl+V into another shortcut: wait for the user's hands.
+    QElapsedTimer clock;
+    clock.start();
+    auto held = keyboard_->heldModifiers();
+    while (!held.empty() && clock.elapsed() < timing_.modifierWait.count()) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        held = keyboard_->heldModifiers();
+    }
+    if (!held.empty()) {
+        larko::logLine(QStringLiteral("Modifier keys still held; releasing them before pasting"));
+        for (const auto code : held)
+            keyboard_->send(code, false);
+    }
+}
+
+QCoro::Task<PasteOutcome> X11TextPaster::type(QString text, FocusCheck stillFocused,
+                                              PasteOptions options) {
+    co_await awaitHandsOff();
+    if (options.delayBeforePaste.count() > 0)
+        co_await QCoro::sleepFor(options.delayBeforePaste);
+    if (stillFocused && !stillFocused()) {
+        larko::logLine(QStringLiteral("The window of the dictation lost the focus; not pasted"));
+        co_return PasteOutcome::windowChanged;
+    }
+    X11KeyTyping keys(keyboard_->display);
+    const QList<uint> characters = text.toUcs4();
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        if (characters[i] == U'\r' && i + 1 < characters.size() && characters[i + 1] == U'\n')
+            continue; // one line break, not two
+        if (keys.escapeHeld() || (stillFocused && !stillFocused())) {
+            larko::logLine(QStringLiteral("Typing stopped after %1 of %2 characters")
+                               .arg(i)
+                               .arg(characters.size()));
+            co_return PasteOutcome::interrupted;
+        }
+        if (!keys.type(characters[i]))
+            throw std::runtime_error("The keyboard map has no free key to type characters with");
+        // Clients fetch a changed keyboard map before the key arrives; give them a moment.
+        const auto pause = keys.remapped() ? std::max(options.keyInterval, timing_.afterRemap)
+                                           : options.keyInterval;
+        if (pause.count() > 0)
+            co_await QCoro::sleepFor(pause);
+    }
+    co_return PasteOutcome::pasted;
+}
+
+QCoro::Task<PasteOutcome> X11TextPaster::paste(const QString& requested, FocusCheck stillFocused,
+                                               PasteOptions options) {
     const QString text = requested; // the caller's string may be gone after the first suspension
     const auto turn = co_await turns_.waitForTurn();
 
     if (!keyboard_)
         keyboard_ = std::make_unique<Keyboard>();
+    if (options.method == PasteMethod::typing)
+        co_return co_await type(text, std::move(stillFocused), options);
     auto* clipboard = QGuiApplication::clipboard();
 
     const auto budget = timing_.clipboardReadBudget;
@@ -132,31 +188,30 @@ QCoro::Task<bool> X11TextPaster::paste(const QString& requested) {
             times->lastFetchAt = times->clock.elapsed();
     }));
 
-    // A held Super or Control turns Ctrl+V into another shortcut: wait for the user's hands.
-    const auto waitUntil = clock.elapsed() + timing_.modifierWait.count();
-    auto held = keyboard_->heldModifiers();
-    while (!held.empty() && clock.elapsed() < waitUntil) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-        held = keyboard_->heldModifiers();
-    }
-    if (!held.empty()) {
-        larko::logLine(QStringLiteral("Modifier keys still held; releasing them before pasting"));
-        for (const auto code : held)
-            keyboard_->send(code, false);
-    }
+    co_await awaitHandsOff();
+    if (options.delayBeforePaste.count() > 0)
+        co_await QCoro::sleepFor(options.delayBeforePaste);
 
-    times->keystrokeAt = clock.elapsed();
-    keyboard_->sendControlV();
+    // Checked last, after every wait: the user may have switched windows during any of them.
+    const bool targetLeft = stillFocused && !stillFocused();
+    if (targetLeft) {
+        larko::logLine(QStringLiteral("The window of the dictation lost the focus; not pasted"));
+    } else {
+        times->keystrokeAt = clock.elapsed();
+        keyboard_->sendControlV(options.method == PasteMethod::controlShiftV);
 
-    // The target requests the text a few milliseconds after the keystroke, sometimes in
-    // several requests (the list of formats, then the text).
-    const auto graceUntil = times->keystrokeAt + timing_.fetchGrace.count();
-    while (clock.elapsed() < graceUntil &&
-           !(times->lastFetchAt >= 0 &&
-             clock.elapsed() - times->lastFetchAt >= timing_.settleAfterFetch.count()))
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        // The target requests the text a few milliseconds after the keystroke, sometimes in
+        // several requests (the list of formats, then the text).
+        const auto graceUntil = times->keystrokeAt + timing_.fetchGrace.count();
+        while (clock.elapsed() < graceUntil &&
+               !(times->lastFetchAt >= 0 &&
+                 clock.elapsed() - times->lastFetchAt >= timing_.settleAfterFetch.count()))
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (times->lastFetchAt >= 0 && options.delayBeforeRestore.count() > 0)
+            co_await QCoro::sleepFor(options.delayBeforeRestore);
+    }
     const bool fetched = times->lastFetchAt >= 0;
-    if (!fetched)
+    if (!fetched && !targetLeft)
         larko::logLine(QStringLiteral("The focused application did not fetch the pasted text"));
 
     // Someone who copied something meanwhile keeps it.
@@ -166,7 +221,9 @@ QCoro::Task<bool> X11TextPaster::paste(const QString& requested) {
         else
             clipboard->clear();
     }
-    co_return fetched;
+    co_return targetLeft ? PasteOutcome::windowChanged
+           : fetched     ? PasteOutcome::pasted
+                         : PasteOutcome::notTaken;
 }
 
 } // namespace senvo

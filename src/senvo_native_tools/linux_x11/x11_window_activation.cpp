@@ -3,8 +3,6 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -23,7 +21,8 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-// Whether the running window manager handles _NET_ACTIVE_WINDOW (it lists it in _NET_SUPPORTED).
+} // namespace
+
 bool windowManagerActivates(xcb_connection_t* connection, xcb_window_t root,
                             xcb_atom_t activeWindow) {
     const xcb_atom_t supported = atom(connection, "_NET_SUPPORTED");
@@ -42,7 +41,19 @@ bool windowManagerActivates(xcb_connection_t* connection, xcb_window_t root,
     return false;
 }
 
-} // namespace
+void requestActivationFromWindowManager(xcb_connection_t* connection, xcb_window_t root,
+                                        xcb_window_t window, xcb_atom_t activeWindow) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = activeWindow;
+    event.data.data32[0] = 2; // source: a pager, i.e. the user's own request
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+}
 
 void activateX11Window(QWindow& window) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -57,16 +68,7 @@ void activateX11Window(QWindow& window) {
     const xcb_window_t root = geometry->root;
     const xcb_atom_t activeWindow = atom(connection, "_NET_ACTIVE_WINDOW");
     if (activeWindow != XCB_ATOM_NONE && windowManagerActivates(connection, root, activeWindow)) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = id;
-        event.type = activeWindow;
-        event.data.data32[0] = 2; // source: a pager, i.e. the user's own request
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection, 0, root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&event));
+        requestActivationFromWindowManager(connection, root, id, activeWindow);
     } else {
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
     }

@@ -1,8 +1,17 @@
 #pragma once
 
+#include <xcb/xcb.h>
+
 class QWindow;
 
 namespace senvo {
+
+// Whether the running window manager handles _NET_ACTIVE_WINDOW (it lists it in _NET_SUPPORTED).
+bool windowManagerActivates(xcb_connection_t* connection, xcb_window_t root,
+                            xcb_atom_t activeWindow);
+// Asks the window manager to activate `window` as a pager would: the user asked for it.
+void requestActivationFromWindowManager(xcb_connection_t* connection, xcb_window_t root,
+                                        xcb_window_t window, xcb_atom_t activeWindow);
 
 // Gives the window the focus on Qt's X connection, stamped with the server's current time. Qt's
 // own activation is stamped with the time of the last X event the client saw; when the request

@@ -6,10 +6,33 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
 namespace senvo {
+
+// How the text reaches the application.
+enum class PasteMethod {
+    // The clipboard and Ctrl+V.
+    controlV,
+    // The clipboard and Ctrl+Shift+V, as terminals on X11 paste.
+    controlShiftV,
+    // Key events, one character after the other, without the clipboard: for remote desktops
+    // and virtual applications, whose clipboard arrives late or never, and fields that refuse
+    // pasting.
+    typing,
+};
+
+struct PasteOptions {
+    PasteMethod method = PasteMethod::controlV;
+    // After the user's hands are off the keys, before the keystroke or the first typed key.
+    std::chrono::milliseconds delayBeforePaste{0};
+    // After the application fetched the text, before the earlier clipboard goes back.
+    std::chrono::milliseconds delayBeforeRestore{0};
+    // Between typed characters.
+    std::chrono::milliseconds keyInterval{0};
+};
 
 enum class KeyCodeEventType { down, up };
 QString toString(KeyCodeEventType type); // "KeyCodeEventType.down"

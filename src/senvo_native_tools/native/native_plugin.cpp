@@ -12,6 +12,36 @@ NativeError badArguments(const std::exception& e) {
     return NativeError(QString::fromUtf8("bad_arguments"), QString::fromStdString(e.what()));
 }
 
+qint64 windowArgument(const payload::Fields& fields) {
+    const auto window = fields.optionalInt64("window");
+    if (!window || *window <= 0)
+        throw std::runtime_error("The field window does not name a window");
+    return *window;
+}
+
+std::chrono::milliseconds delayArgument(const payload::Fields& fields, const char* key) {
+    const auto ms = fields.optionalInt(key).value_or(0);
+    if (ms < 0 || ms > 10000)
+        throw std::runtime_error(std::string("The field ") + key + " is not a delay in range");
+    return std::chrono::milliseconds(ms);
+}
+
+// The profile's way to the application; absent fields are today's Ctrl+V without delays.
+PasteOptions pasteOptions(const payload::Fields& fields) {
+    PasteOptions options;
+    const QString method = fields.optionalText("method").value_or(QStringLiteral("control_v"));
+    if (method == QLatin1String("control_shift_v"))
+        options.method = PasteMethod::controlShiftV;
+    else if (method == QLatin1String("typing"))
+        options.method = PasteMethod::typing;
+    else if (method != QLatin1String("control_v"))
+        throw std::runtime_error("The field method names no way of pasting");
+    options.delayBeforePaste = delayArgument(fields, "delayBeforePasteMs");
+    options.delayBeforeRestore = delayArgument(fields, "delayBeforeRestoreMs");
+    options.keyInterval = delayArgument(fields, "keyIntervalMs");
+    return options;
+}
+
 QVariantList toCodecList(const QByteArray& bytes) {
     QVariantList list;
     list.reserve(bytes.size());
@@ -30,10 +60,11 @@ QVariantList toCodecList(const std::vector<UsbHidDeviceInfo>& devices) {
 } // namespace
 
 SenvoNativePlugin::SenvoNativePlugin(TextPaster* paster, KeyboardHook* keyboardHook,
-                                     HidBackend* hid)
+                                     HidBackend* hid, WindowFocus* windowFocus)
     : paster_(paster)
     , keyboardHook_(keyboardHook)
-    , hid_(hid) {}
+    , hid_(hid)
+    , windowFocus_(windowFocus) {}
 
 SenvoNativePlugin::~SenvoNativePlugin() {
     if (keySink_ && keyboardHook_)
@@ -47,6 +78,39 @@ HidBackend& SenvoNativePlugin::hid(const QString& what) const {
     return *hid_;
 }
 
+WindowFocus& SenvoNativePlugin::windowFocus() const {
+    if (!windowFocus_)
+        throw NativeError(QString::fromUtf8("unavailable"),
+                          QString::fromUtf8("The focused window cannot be followed here"));
+    return *windowFocus_;
+}
+
+TextPaster& SenvoNativePlugin::paster() const {
+    if (!paster_)
+        throw NativeError(QString::fromUtf8("unavailable"),
+                          QString::fromUtf8("Pasting is not available"));
+    return *paster_;
+}
+
+QCoro::Task<QVariant> SenvoNativePlugin::pasteIntoWindow(QString text, WindowId window,
+                                                         PasteOptions options) {
+    // On Windows the check runs on the paste's own thread; it only reads the foreground there.
+    WindowFocus* focus = &windowFocus();
+    const auto outcome = co_await paster().paste(
+        text, [focus, window] { return focus->focusedWindow() == window; }, options);
+    switch (outcome) {
+    case PasteOutcome::pasted:
+        co_return QString::fromUtf8("pasted");
+    case PasteOutcome::notTaken:
+        co_return QString::fromUtf8("not_taken");
+    case PasteOutcome::interrupted:
+        co_return QString::fromUtf8("interrupted");
+    case PasteOutcome::windowChanged:
+        break;
+    }
+    co_return QString::fromUtf8("window_changed");
+}
+
 QCoro::Task<QVariant> SenvoNativePlugin::invokeMethod(const QString& channel, const QString& method,
                                                       const QVariant& arguments) {
     if (channel == NativeChannel::autoPaste && method == QLatin1String("autoPasteText")) {
@@ -56,10 +120,46 @@ QCoro::Task<QVariant> SenvoNativePlugin::invokeMethod(const QString& channel, co
         } catch (const std::runtime_error& e) {
             throw badArguments(e);
         }
-        if (!paster_)
-            throw NativeError(QString::fromUtf8("unavailable"),
-                              QString::fromUtf8("Pasting is not available"));
-        co_return co_await paster_->paste(text);
+        co_return co_await paster().paste(text);
+    }
+    if (channel == NativeChannel::autoPaste && method == QLatin1String("pasteIntoWindow")) {
+        QString text;
+        qint64 window = 0;
+        PasteOptions options;
+        try {
+            const payload::Fields f(arguments, "pasteIntoWindow arguments");
+            text = f.requiredText("text");
+            window = windowArgument(f);
+            options = pasteOptions(f);
+        } catch (const std::runtime_error& e) {
+            throw badArguments(e);
+        }
+        co_return co_await pasteIntoWindow(text, static_cast<WindowId>(window), options);
+    }
+    if (channel == NativeChannel::autoPaste && method == QLatin1String("focusedWindow")) {
+        const auto window = windowFocus().focusedWindow();
+        co_return window ? QVariant(static_cast<qlonglong>(*window)) : QVariant();
+    }
+    if (channel == NativeChannel::autoPaste && method == QLatin1String("activateWindow")) {
+        qint64 window = 0;
+        try {
+            window = windowArgument(payload::Fields(arguments, "activateWindow arguments"));
+        } catch (const std::runtime_error& e) {
+            throw badArguments(e);
+        }
+        co_return windowFocus().activate(static_cast<WindowId>(window));
+    }
+    if (channel == NativeChannel::autoPaste && method == QLatin1String("windowNames")) {
+        qint64 window = 0;
+        try {
+            window = windowArgument(payload::Fields(arguments, "windowNames arguments"));
+        } catch (const std::runtime_error& e) {
+            throw badArguments(e);
+        }
+        QVariantList names;
+        for (const QString& name : windowFocus().namesOf(static_cast<WindowId>(window)))
+            names << name;
+        co_return names;
     }
     if (channel == NativeChannel::keyboardListenerMethod &&
         method == QLatin1String("clearHotkeyListeners")) {

@@ -13,7 +13,8 @@ namespace senvo {
 // "unavailable" error.
 class SenvoNativePlugin final : public NativeMessenger {
 public:
-    SenvoNativePlugin(TextPaster* paster, KeyboardHook* keyboardHook, HidBackend* hid);
+    SenvoNativePlugin(TextPaster* paster, KeyboardHook* keyboardHook, HidBackend* hid,
+                      WindowFocus* windowFocus);
     ~SenvoNativePlugin() override;
 
     [[nodiscard]] QCoro::Task<QVariant> invokeMethod(const QString& channel, const QString& method,
@@ -26,10 +27,14 @@ private:
     larko::Subscription listenHid(const QString& channel, const QVariant& arguments,
                                   NativeEventSink sink);
     HidBackend& hid(const QString& what) const;
+    WindowFocus& windowFocus() const;
+    TextPaster& paster() const;
+    QCoro::Task<QVariant> pasteIntoWindow(QString text, WindowId window, PasteOptions options);
 
     TextPaster* paster_;
     KeyboardHook* keyboardHook_;
     HidBackend* hid_;
+    WindowFocus* windowFocus_;
     // The key listener: one at a time, as the hook has one set of codes.
     std::shared_ptr<NativeEventSink> keySink_;
 };

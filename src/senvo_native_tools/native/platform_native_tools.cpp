@@ -13,6 +13,7 @@
 #include "desktop_window_utils/qt_desktop_window_utils.h"
 #include "linux_x11/x11_keyboard_hook.h"
 #include "linux_x11/x11_text_paster.h"
+#include "linux_x11/x11_window_focus.h"
 #include "start_at_login/xdg_autostart.h"
 #endif
 
@@ -49,6 +50,16 @@ std::unique_ptr<KeyboardHook> createKeyboardHook() {
 #endif
 }
 
+std::unique_ptr<WindowFocus> createWindowFocus() {
+#ifdef _WIN32
+    return std::make_unique<Win32WindowFocusAdapter>();
+#else
+    return QGuiApplication::platformName() == QLatin1String("xcb")
+               ? std::make_unique<X11WindowFocus>()
+               : nullptr;
+#endif
+}
+
 std::unique_ptr<HidBackend> createHid() {
     return std::make_unique<HidapiBackend>();
 }
@@ -69,7 +80,8 @@ PlatformNativeTools::PlatformNativeTools()
     : paster_(createPaster())
     , keyboardHook_(createKeyboardHook())
     , hid_(createHid())
-    , plugin_(paster_.get(), keyboardHook_.get(), hid_.get())
+    , windowFocus_(createWindowFocus())
+    , plugin_(paster_.get(), keyboardHook_.get(), hid_.get(), windowFocus_.get())
     , platform_(plugin_)
     , tools_(platform_)
     , startAtLogin_(createStartAtLogin())

@@ -36,6 +36,7 @@ private:
     std::unique_ptr<TextPaster> paster_;
     std::unique_ptr<KeyboardHook> keyboardHook_;
     std::unique_ptr<HidBackend> hid_;
+    std::unique_ptr<WindowFocus> windowFocus_;
     SenvoNativePlugin plugin_;
     MethodChannelSenvoNativeTools platform_;
     SenvoNativeTools tools_;

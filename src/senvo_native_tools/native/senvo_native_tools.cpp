@@ -68,6 +68,45 @@ QCoro::Task<bool> AutoPasteService::text(const QString& text) {
     co_return answeredTrue(co_await platform_.autoPasteText(text));
 }
 
+QCoro::Task<AutoPasteService::Outcome>
+AutoPasteService::textIntoWindow(const QString& text, qint64 window, PasteOptions options) {
+    const QVariant answer = co_await platform_.pasteIntoWindow(text, window, options);
+    const QString outcome = answer.typeId() == QMetaType::QString ? answer.toString() : QString();
+    if (outcome == QLatin1String("pasted"))
+        co_return Outcome::pasted;
+    if (outcome == QLatin1String("not_taken"))
+        co_return Outcome::notTaken;
+    if (outcome == QLatin1String("window_changed"))
+        co_return Outcome::windowChanged;
+    if (outcome == QLatin1String("interrupted"))
+        co_return Outcome::interrupted;
+    throw std::runtime_error("Native paste answer is not a known outcome");
+}
+
+QCoro::Task<std::optional<qint64>> AutoPasteService::focusedWindow() {
+    const QVariant answer = co_await platform_.focusedWindow();
+    if (answer.isNull())
+        co_return std::nullopt;
+    co_return payload::toInteger(answer, "Focused window");
+}
+
+QCoro::Task<bool> AutoPasteService::activateWindow(qint64 window) {
+    co_return answeredTrue(co_await platform_.activateWindow(window));
+}
+
+QCoro::Task<QStringList> AutoPasteService::windowNames(qint64 window) {
+    const QVariant answer = co_await platform_.windowNames(window);
+    if (answer.typeId() != QMetaType::QVariantList)
+        throw std::runtime_error("Native window names are not a list");
+    QStringList names;
+    for (const QVariant& name : answer.toList()) {
+        if (name.typeId() != QMetaType::QString)
+            throw std::runtime_error("Native window name is not a text");
+        names << name.toString();
+    }
+    co_return names;
+}
+
 larko::Stream<KeyCodeEvent> HotkeyService::listen(const QList<int>& keyCodes) {
     larko::logLine(QStringLiteral("Listening for hotkeys: ") + bracketList(keyCodes));
     auto& platform = platform_;

@@ -5,6 +5,7 @@
 
 #include "larko_utils/data_subject/stream.h"
 
+#include <optional>
 #include <vector>
 
 namespace senvo {
@@ -12,10 +13,30 @@ namespace senvo {
 // Pastes text into the application that has the keyboard focus.
 class AutoPasteService {
 public:
+    enum class Outcome {
+        pasted,
+        // Sent, but the application never fetched the text.
+        notTaken,
+        // The window no longer had the focus; nothing was sent.
+        windowChanged,
+        // Typing stopped part way (Escape, or the focus left the window).
+        interrupted,
+    };
+
     explicit AutoPasteService(SenvoNativeToolsPlatform& platform)
         : platform_(platform) {}
     // True when the text was pasted; a missing answer counts as false.
     [[nodiscard]] QCoro::Task<bool> text(const QString& text);
+    // Pastes only if `window` still has the focus when the paste's turn comes, the way
+    // `options` say.
+    [[nodiscard]] QCoro::Task<Outcome> textIntoWindow(const QString& text, qint64 window,
+                                                      PasteOptions options = {});
+    // The top-level window that has the keyboard focus now, by the platform's id.
+    [[nodiscard]] QCoro::Task<std::optional<qint64>> focusedWindow();
+    // Brings the window to the front with the focus; false when it is gone or was refused.
+    [[nodiscard]] QCoro::Task<bool> activateWindow(qint64 window);
+    // The names of the window's application (class names, program file); empty when it is gone.
+    [[nodiscard]] QCoro::Task<QStringList> windowNames(qint64 window);
 
 private:
     SenvoNativeToolsPlatform& platform_;

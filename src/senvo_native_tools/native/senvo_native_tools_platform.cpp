@@ -16,6 +16,50 @@ QCoro::Task<QVariant> MethodChannelSenvoNativeTools::autoPasteText(const QString
                                                QString::fromUtf8("autoPasteText"), arguments);
 }
 
+QVariantMap pasteIntoWindowArguments(const QString& text, qint64 window,
+                                     const PasteOptions& options) {
+    static const char* methods[] = {"control_v", "control_shift_v", "typing"};
+    QVariantMap arguments;
+    arguments.insert(QString::fromUtf8("text"), text);
+    arguments.insert(QString::fromUtf8("window"), window);
+    arguments.insert(QString::fromUtf8("method"),
+                     QString::fromUtf8(methods[static_cast<int>(options.method)]));
+    arguments.insert(QString::fromUtf8("delayBeforePasteMs"),
+                     static_cast<int>(options.delayBeforePaste.count()));
+    arguments.insert(QString::fromUtf8("delayBeforeRestoreMs"),
+                     static_cast<int>(options.delayBeforeRestore.count()));
+    arguments.insert(QString::fromUtf8("keyIntervalMs"),
+                     static_cast<int>(options.keyInterval.count()));
+    return arguments;
+}
+
+QCoro::Task<QVariant> MethodChannelSenvoNativeTools::pasteIntoWindow(const QString& text,
+                                                                     qint64 window,
+                                                                     const PasteOptions& options) {
+    const QVariantMap arguments = pasteIntoWindowArguments(text, window, options);
+    co_return co_await messenger_.invokeMethod(NativeChannel::autoPaste,
+                                               QString::fromUtf8("pasteIntoWindow"), arguments);
+}
+
+QCoro::Task<QVariant> MethodChannelSenvoNativeTools::focusedWindow() {
+    co_return co_await messenger_.invokeMethod(NativeChannel::autoPaste,
+                                               QString::fromUtf8("focusedWindow"), QVariant());
+}
+
+QCoro::Task<QVariant> MethodChannelSenvoNativeTools::activateWindow(qint64 window) {
+    QVariantMap arguments;
+    arguments.insert(QString::fromUtf8("window"), window);
+    co_return co_await messenger_.invokeMethod(NativeChannel::autoPaste,
+                                               QString::fromUtf8("activateWindow"), arguments);
+}
+
+QCoro::Task<QVariant> MethodChannelSenvoNativeTools::windowNames(qint64 window) {
+    QVariantMap arguments;
+    arguments.insert(QString::fromUtf8("window"), window);
+    co_return co_await messenger_.invokeMethod(NativeChannel::autoPaste,
+                                               QString::fromUtf8("windowNames"), arguments);
+}
+
 QCoro::Task<> MethodChannelSenvoNativeTools::clearHotkeyListeners() {
     co_await messenger_.invokeMethod(NativeChannel::keyboardListenerMethod,
                                      QString::fromUtf8("clearHotkeyListeners"), QVariant());

@@ -1,6 +1,7 @@
 #include "win32_adapters.h"
 
 #include "win32_text_paster.h"
+#include "win32_window_focus.h"
 
 #include "larko_utils/log/log.h"
 
@@ -41,12 +42,50 @@ void Win32KeyboardHookAdapter::stop() {
     hook_.stop();
 }
 
-QCoro::Task<bool> Win32TextPasterAdapter::paste(const QString& requested) {
+QCoro::Task<PasteOutcome> Win32TextPasterAdapter::paste(const QString& requested,
+                                                        FocusCheck stillFocused,
+                                                        PasteOptions options) {
     const std::wstring text = requested.toStdWString();
     const auto turn = co_await turns_.waitForTurn();
+    win32::PasteTiming timing;
+    timing.delayBeforePaste = options.delayBeforePaste;
+    timing.delayBeforeRestore = options.delayBeforeRestore;
+    timing.keyInterval = options.keyInterval;
+    const bool typing = options.method == PasteMethod::typing;
     // Log lines of the paste thread reach the log from there; logLine is thread-safe.
-    co_return co_await QtConcurrent::run(
-        [text] { return win32::pasteText(text, win32::PasteTiming{}, logStd); });
+    const auto result = co_await QtConcurrent::run([text, stillFocused, timing, typing] {
+        return typing ? win32::typeText(text, timing, logStd, stillFocused)
+                      : win32::pasteText(text, timing, logStd, stillFocused);
+    });
+    switch (result) {
+    case win32::PasteResult::taken:
+        co_return PasteOutcome::pasted;
+    case win32::PasteResult::notTaken:
+        co_return PasteOutcome::notTaken;
+    case win32::PasteResult::interrupted:
+        co_return PasteOutcome::interrupted;
+    case win32::PasteResult::targetLeft:
+        break;
+    }
+    co_return PasteOutcome::windowChanged;
+}
+
+std::optional<WindowId> Win32WindowFocusAdapter::focusedWindow() {
+    const HWND window = win32::foregroundWindow();
+    if (!window)
+        return std::nullopt;
+    return static_cast<WindowId>(reinterpret_cast<quintptr>(window));
+}
+
+bool Win32WindowFocusAdapter::activate(WindowId window) {
+    return win32::activateWindow(reinterpret_cast<HWND>(static_cast<quintptr>(window)));
+}
+
+QStringList Win32WindowFocusAdapter::namesOf(WindowId window) {
+    QStringList names;
+    for (const auto& name : win32::windowNames(reinterpret_cast<HWND>(static_cast<quintptr>(window))))
+        names << QString::fromStdWString(name);
+    return names;
 }
 
 Win32DesktopWindowUtils::Win32DesktopWindowUtils(QPointer<QWindow> window)

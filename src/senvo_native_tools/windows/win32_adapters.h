@@ -30,10 +30,23 @@ private:
 
 class Win32TextPasterAdapter final : public TextPaster {
 public:
-    [[nodiscard]] QCoro::Task<bool> paste(const QString& text) override;
+    using TextPaster::paste;
+    // The check runs on the paste's own thread, right before the keystroke. Windows consoles
+    // and Windows Terminal take Ctrl+V: Ctrl+Shift+V is sent as Ctrl+V here.
+    [[nodiscard]] QCoro::Task<PasteOutcome> paste(const QString& text, FocusCheck stillFocused,
+                                                  PasteOptions options) override;
 
 private:
     OneAtATime turns_;
+};
+
+// The foreground window; activation may be refused by Windows unless the user is working in
+// this client (a click on its toast is).
+class Win32WindowFocusAdapter final : public WindowFocus {
+public:
+    [[nodiscard]] std::optional<WindowId> focusedWindow() override;
+    bool activate(WindowId window) override;
+    [[nodiscard]] QStringList namesOf(WindowId window) override;
 };
 
 // The window operations on the client's top-level window, through its native handle, looked up

@@ -4,6 +4,7 @@ set(_win32_dir ${CMAKE_CURRENT_LIST_DIR})
 add_library(senvo_win32_native STATIC
   ${_win32_dir}/win32_keyboard_hook.h ${_win32_dir}/win32_keyboard_hook.cpp
   ${_win32_dir}/win32_text_paster.h ${_win32_dir}/win32_text_paster.cpp
+  ${_win32_dir}/win32_window_focus.h ${_win32_dir}/win32_window_focus.cpp
   ${_win32_dir}/win32_window_operations.h ${_win32_dir}/win32_window_operations.cpp
   ${_win32_dir}/win32_run_at_login.h ${_win32_dir}/win32_run_at_login.cpp
 )

@@ -142,6 +142,54 @@ INPUT keyInput(WORD key, bool down) {
     return input;
 }
 
+// Waits (bounded) until no modifier is held; the key-ups of those still down, to send first.
+std::vector<INPUT> awaitHandsOff(const PasteTiming& timing,
+                                 const std::function<void(const std::string&)>& log) {
+    // A held Windows or Control key turns Ctrl+V into another shortcut: wait for the user's hands.
+    const auto waitUntil = Clock::now() + timing.modifierWait;
+    auto held = heldModifiers();
+    while (!held.empty() && Clock::now() < waitUntil) {
+        pump(std::chrono::milliseconds(10));
+        held = heldModifiers();
+    }
+    std::vector<INPUT> inputs;
+    if (!held.empty()) {
+        log("Modifier keys still held; releasing them before pasting");
+        for (WORD key : held)
+            inputs.push_back(keyInput(key, false));
+    }
+    return inputs;
+}
+
+INPUT unicodeInput(wchar_t unit, bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wScan = unit;
+    input.ki.dwFlags = KEYEVENTF_UNICODE | (down ? 0 : KEYEVENTF_KEYUP);
+    return input;
+}
+
+// The key events of one character starting at text[i]; advances i past it.
+std::vector<INPUT> characterInputs(const std::wstring& text, size_t& i) {
+    const wchar_t unit = text[i++];
+    if (unit == L'\r' || unit == L'\n') {
+        if (unit == L'\r' && i < text.size() && text[i] == L'\n')
+            ++i; // one line break, not two
+        return {keyInput(VK_RETURN, true), keyInput(VK_RETURN, false)};
+    }
+    if (unit == L'\t')
+        return {keyInput(VK_TAB, true), keyInput(VK_TAB, false)};
+    std::vector<INPUT> inputs{unicodeInput(unit, true), unicodeInput(unit, false)};
+    // Outside the BMP: the low surrogate follows as a key of its own.
+    if (unit >= 0xD800 && unit <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 &&
+        text[i] <= 0xDFFF) {
+        inputs.push_back(unicodeInput(text[i], true));
+        inputs.push_back(unicodeInput(text[i], false));
+        ++i;
+    }
+    return inputs;
+}
+
 struct Window {
     HWND handle = nullptr;
     ~Window() {
@@ -152,8 +200,9 @@ struct Window {
 
 } // namespace
 
-bool pasteText(const std::wstring& text, const PasteTiming& timing,
-               const std::function<void(const std::string&)>& log) {
+PasteResult pasteText(const std::wstring& text, const PasteTiming& timing,
+                      const std::function<void(const std::string&)>& log,
+                      const std::function<bool()>& targetHasFocus) {
     static const wchar_t* className = L"SenvoClipboardOwner";
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = ownerProc;
@@ -177,32 +226,33 @@ bool pasteText(const std::wstring& text, const PasteTiming& timing,
     SetClipboardData(CF_UNICODETEXT, nullptr); // rendered when the application asks for it
     CloseClipboard();
 
-    // A held Windows or Control key turns Ctrl+V into another shortcut: wait for the user's hands.
-    const auto waitUntil = Clock::now() + timing.modifierWait;
-    auto held = heldModifiers();
-    while (!held.empty() && Clock::now() < waitUntil) {
-        pump(std::chrono::milliseconds(10));
-        held = heldModifiers();
-    }
-    std::vector<INPUT> inputs;
-    if (!held.empty()) {
-        log("Modifier keys still held; releasing them before pasting");
-        for (WORD key : held)
-            inputs.push_back(keyInput(key, false));
-    }
-    for (auto [key, down] :
-         {std::pair<WORD, bool>{VK_CONTROL, true}, {'V', true}, {'V', false}, {VK_CONTROL, false}})
-        inputs.push_back(keyInput(key, down));
-    owner.keystrokeSent = true;
-    if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
-        log("SendInput was blocked: error " + std::to_string(GetLastError()));
+    std::vector<INPUT> inputs = awaitHandsOff(timing, log);
+    if (timing.delayBeforePaste.count() > 0)
+        pump(timing.delayBeforePaste);
+    // Checked last, after every wait: the user may have switched windows during any of them.
+    const bool targetLeft = targetHasFocus && !targetHasFocus();
+    if (targetLeft) {
+        log("The window of the dictation lost the focus; not pasted");
+    } else {
+        for (auto [key, down] : {std::pair<WORD, bool>{VK_CONTROL, true},
+                                 {'V', true},
+                                 {'V', false},
+                                 {VK_CONTROL, false}})
+            inputs.push_back(keyInput(key, down));
+        owner.keystrokeSent = true;
+        if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) !=
+            inputs.size())
+            log("SendInput was blocked: error " + std::to_string(GetLastError()));
 
-    const auto graceUntil = Clock::now() + timing.fetchGrace;
-    while (Clock::now() < graceUntil &&
-           !(owner.fetched && Clock::now() - owner.lastFetch >= timing.settleAfterFetch))
-        pump(std::chrono::milliseconds(5));
-    if (!owner.fetched)
-        log("The focused application did not fetch the pasted text");
+        const auto graceUntil = Clock::now() + timing.fetchGrace;
+        while (Clock::now() < graceUntil &&
+               !(owner.fetched && Clock::now() - owner.lastFetch >= timing.settleAfterFetch))
+            pump(std::chrono::milliseconds(5));
+        if (!owner.fetched)
+            log("The focused application did not fetch the pasted text");
+        else if (timing.delayBeforeRestore.count() > 0)
+            pump(timing.delayBeforeRestore);
+    }
 
     // Someone who copied something meanwhile keeps it.
     if (GetClipboardOwner() == window.handle &&
@@ -218,7 +268,38 @@ bool pasteText(const std::wstring& text, const PasteTiming& timing,
         if (hadContent && saved.empty())
             log("The previous clipboard content had no format that could be kept");
     }
-    return owner.fetched;
+    return targetLeft      ? PasteResult::targetLeft
+           : owner.fetched ? PasteResult::taken
+                           : PasteResult::notTaken;
+}
+
+PasteResult typeText(const std::wstring& text, const PasteTiming& timing,
+                     const std::function<void(const std::string&)>& log,
+                     const std::function<bool()>& targetHasFocus) {
+    std::vector<INPUT> inputs = awaitHandsOff(timing, log);
+    if (timing.delayBeforePaste.count() > 0)
+        pump(timing.delayBeforePaste);
+    if (targetHasFocus && !targetHasFocus()) {
+        log("The window of the dictation lost the focus; not pasted");
+        return PasteResult::targetLeft;
+    }
+    for (size_t i = 0; i < text.size();) {
+        if ((GetAsyncKeyState(VK_ESCAPE) & 0x8000) || (targetHasFocus && !targetHasFocus())) {
+            log("Typing stopped after " + std::to_string(i) + " of " +
+                std::to_string(text.size()) + " characters");
+            return PasteResult::interrupted;
+        }
+        const auto keys = characterInputs(text, i);
+        inputs.insert(inputs.end(), keys.begin(), keys.end());
+        if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) !=
+            inputs.size())
+            throw std::runtime_error("SendInput was blocked: error " +
+                                     std::to_string(GetLastError()));
+        inputs.clear();
+        if (timing.keyInterval.count() > 0)
+            pump(timing.keyInterval);
+    }
+    return PasteResult::taken;
 }
 
 } // namespace senvo::win32

@@ -156,6 +156,28 @@ private slots:
         QCOMPARE(send.value("data").toByteArray(), QByteArray("\x02\x00", 2));
     }
 
+    // An outcome the client does not know must not pass for a paste, nor a window id for one.
+    void brokenWindowAnswersAreErrors_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariant>("answer");
+        QTest::newRow("paste answered with a boolean") << "pasteIntoWindow" << QVariant(true);
+        QTest::newRow("paste answered with an unknown outcome")
+            << "pasteIntoWindow" << QVariant(QStringLiteral("maybe"));
+        QTest::newRow("paste answered with nothing") << "pasteIntoWindow" << QVariant();
+        QTest::newRow("window as a double") << "focusedWindow" << QVariant(3.0);
+    }
+    void brokenWindowAnswersAreErrors() {
+        QFETCH(QString, method);
+        QFETCH(QVariant, answer);
+        FakeSenvoNativeToolsPlatform platform;
+        SenvoNativeTools tools(platform);
+        platform.answer(method, answer);
+        const auto failure = method == QLatin1String("focusedWindow")
+                                 ? failureOf(tools.autoPaste().focusedWindow())
+                                 : failureOf(tools.autoPaste().textIntoWindow("x", 7));
+        QVERIFY(failure);
+    }
+
     void nativeErrorReachesCallerUnchanged() {
         FakeSenvoNativeToolsPlatform platform;
         SenvoNativeTools tools(platform);
@@ -265,9 +287,15 @@ private slots:
 };
 
 // The channel contract end to end: services -> channels -> native side -> backends.
-class ScriptedBackends : public TextPaster, public KeyboardHook, public HidBackend {
+class ScriptedBackends : public TextPaster,
+                         public KeyboardHook,
+                         public HidBackend,
+                         public WindowFocus {
 public:
     QStringList pasted;
+    std::optional<WindowId> focused;
+    QList<WindowId> activated;
+    QList<PasteMethod> methods;
     QList<int> hookCodes;
     Callback hookCallback;
     int hookStops = 0;
@@ -276,9 +304,23 @@ public:
     ReportCallback reportCallback;
     ErrorCallback reportError;
 
-    [[nodiscard]] QCoro::Task<bool> paste(const QString& text) override {
+    using TextPaster::paste;
+    [[nodiscard]] QCoro::Task<PasteOutcome> paste(const QString& text, FocusCheck stillFocused,
+                                                  PasteOptions options) override {
+        if (stillFocused && !stillFocused())
+            co_return PasteOutcome::windowChanged;
         pasted << text;
-        co_return true;
+        methods << options.method;
+        co_return PasteOutcome::pasted;
+    }
+    std::optional<WindowId> focusedWindow() override { return focused; }
+    bool activate(WindowId window) override {
+        activated << window;
+        focused = window;
+        return true;
+    }
+    QStringList namesOf(WindowId window) override {
+        return window == 0x3a00007 ? QStringList{"xfreerdp", "xfreerdp"} : QStringList{};
     }
     void start(const QList<int>& codes, Callback callback) override {
         hookCodes = codes;
@@ -318,7 +360,7 @@ class NativeChannelContractTest : public QObject {
     Q_OBJECT
 
     ScriptedBackends backends;
-    SenvoNativePlugin plugin{&backends, &backends, &backends};
+    SenvoNativePlugin plugin{&backends, &backends, &backends, &backends};
     MethodChannelSenvoNativeTools platform{plugin};
     SenvoNativeTools tools{platform};
 
@@ -328,6 +370,34 @@ private slots:
         QCOMPARE(backends.pasted, QStringList{"Befund: o. B."});
         QVERIFY(QCoro::waitFor(tools.usbHid().sendData(QByteArray::fromHex("020000000000200000"))));
         QCOMPARE(backends.sent, QList<QByteArray>{"2321:3100:4:020000000000200000"});
+    }
+
+    // A dictation's text goes only into the window it was started in, checked at paste time.
+    void pasteIntoTheWindowOfTheStart() {
+        auto& paste = tools.autoPaste();
+        backends.focused.reset();
+        QCOMPARE(QCoro::waitFor(paste.focusedWindow()), std::optional<qint64>());
+        backends.focused = 0x3a00007;
+        QCOMPARE(QCoro::waitFor(paste.focusedWindow()), std::optional<qint64>(0x3a00007));
+
+        backends.pasted.clear();
+        backends.focused = 0x4400002;
+        QCOMPARE(QCoro::waitFor(paste.textIntoWindow(QStringLiteral("Befund A"), 0x3a00007)),
+                 AutoPasteService::Outcome::windowChanged);
+        QVERIFY(backends.pasted.isEmpty());
+        QVERIFY(QCoro::waitFor(paste.activateWindow(0x3a00007)));
+        QCOMPARE(backends.activated, QList<WindowId>{0x3a00007});
+        QCOMPARE(QCoro::waitFor(paste.textIntoWindow(QStringLiteral("Befund A"), 0x3a00007)),
+                 AutoPasteService::Outcome::pasted);
+        QCOMPARE(backends.pasted, QStringList{"Befund A"});
+
+        // Typed, for the remote desktop it is.
+        QCOMPARE(QCoro::waitFor(paste.windowNames(0x3a00007)),
+                 (QStringList{"xfreerdp", "xfreerdp"}));
+        QCOMPARE(QCoro::waitFor(paste.textIntoWindow(QStringLiteral("Befund B"), 0x3a00007,
+                                                     {.method = PasteMethod::typing})),
+                 AutoPasteService::Outcome::pasted);
+        QCOMPARE(backends.methods.back(), PasteMethod::typing);
     }
 
     void keysFlowUntilCleared() {
@@ -382,6 +452,16 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::newRow("paste without text") << NativeChannel::autoPaste << "autoPasteText"
                                             << QVariant(QVariantMap{}) << "bad_arguments";
+        QTest::newRow("paste into no window")
+            << NativeChannel::autoPaste << "pasteIntoWindow"
+            << QVariant(QVariantMap{{"text", "x"}, {"window", 0}}) << "bad_arguments";
+        QTest::newRow("activate a window named by text")
+            << NativeChannel::autoPaste << "activateWindow"
+            << QVariant(QVariantMap{{"window", "0x3a00007"}}) << "bad_arguments";
+        QTest::newRow("paste by an unknown way")
+            << NativeChannel::autoPaste << "pasteIntoWindow"
+            << QVariant(QVariantMap{{"text", "x"}, {"window", 7}, {"method", "telepathy"}})
+            << "bad_arguments";
         QTest::newRow("send with text data")
             << NativeChannel::usbHidMethod << "sendData"
             << QVariant(QVariantMap{

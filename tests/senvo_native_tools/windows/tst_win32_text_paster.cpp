@@ -1,4 +1,5 @@
 #include "windows/win32_text_paster.h"
+#include "windows/win32_window_focus.h"
 
 #include "win32_check.h"
 
@@ -7,7 +8,17 @@
 #include <thread>
 #include <vector>
 
+using senvo::win32::PasteResult;
 using senvo::win32::pasteText;
+using senvo::win32::typeText;
+
+inline std::string describe(HWND window) {
+    return std::to_string(reinterpret_cast<uintptr_t>(window));
+}
+inline std::string describe(PasteResult result) {
+    static const char* names[] = {"taken", "notTaken", "targetLeft"};
+    return names[static_cast<int>(result)];
+}
 
 namespace {
 
@@ -15,7 +26,7 @@ struct Target {
     HWND window = nullptr;
     HWND edit = nullptr;
 
-    Target() {
+    explicit Target(bool multiline = false) {
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = DefWindowProcW;
         windowClass.hInstance = GetModuleHandleW(nullptr);
@@ -24,8 +35,9 @@ struct Target {
         window =
             CreateWindowExW(0, L"SenvoPasteTarget", L"Target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
                             10, 400, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
-        edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 5, 5, 380,
-                               30, window, nullptr, windowClass.hInstance, nullptr);
+        const DWORD style = multiline ? ES_MULTILINE | ES_WANTRETURN : ES_AUTOHSCROLL;
+        edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | style, 5, 5, 380, 60,
+                               window, nullptr, windowClass.hInstance, nullptr);
         SetForegroundWindow(window);
         SetFocus(edit);
         pumpUntil([] { return false; }, 100);
@@ -79,11 +91,15 @@ std::wstring clipboardText(HWND owner) {
 
 // Runs the paste on its own thread while this one serves the target window, as the client's
 // UI thread and the focused application do.
-bool pasteWhilePumping(const std::wstring& text, std::vector<std::string>& lines,
-                       std::function<void()> meanwhile = {}) {
-    std::atomic<bool> done = false, result = false;
+PasteResult pasteWhilePumping(const std::wstring& text, std::vector<std::string>& lines,
+                              std::function<void()> meanwhile = {},
+                              std::function<bool()> targetHasFocus = {}, bool typing = false) {
+    std::atomic<bool> done = false;
+    std::atomic<PasteResult> result = PasteResult::notTaken;
     std::thread paster([&] {
-        result = pasteText(text, {}, [&lines](const std::string& line) { lines.push_back(line); });
+        const auto log = [&lines](const std::string& line) { lines.push_back(line); };
+        result = typing ? typeText(text, {}, log, targetHasFocus)
+                        : pasteText(text, {}, log, targetHasFocus);
         done = true;
     });
     if (meanwhile)
@@ -103,11 +119,11 @@ int wmain() {
     runCase("pastesWhileModifierHeldAndRestoresPreviousContent", [&] {
         putOnClipboard(target.window, L"vorher kopiert", std::string("\x01\x02\x00\x03", 4));
         sendKey(VK_RCONTROL, true); // the hotkey is still held when the paste is asked for
-        const bool pasted = pasteWhilePumping(dictated, lines, [] {
+        const auto pasted = pasteWhilePumping(dictated, lines, [] {
             pumpUntil([] { return false; }, 150);
             sendKey(VK_RCONTROL, false);
         });
-        CHECK(pasted);
+        CHECK_EQ(pasted, PasteResult::taken);
         CHECK_EQ(target.text(), dictated);
         CHECK_EQ(clipboardText(target.window), std::wstring(L"vorher kopiert"));
         CHECK_EQ(clipboardBytes(target.window, customFormat), std::string("\x01\x02\x00\x03", 4));
@@ -118,7 +134,7 @@ int wmain() {
     runCase("emptyClipboardStaysEmpty", [&] {
         target.clear();
         putOnClipboard(target.window, L"", "");
-        CHECK(pasteWhilePumping(L"nur dies", lines));
+        CHECK_EQ(pasteWhilePumping(L"nur dies", lines), PasteResult::taken);
         CHECK_EQ(target.text(), std::wstring(L"nur dies"));
         CHECK(OpenClipboard(target.window));
         CHECK_EQ(static_cast<long long>(CountClipboardFormats()), 0LL);
@@ -130,10 +146,64 @@ int wmain() {
         putOnClipboard(target.window, L"bleibt", "");
         ShowWindow(target.window, SW_HIDE); // nobody has the focus to paste into
         SetFocus(nullptr);
-        CHECK(!pasteWhilePumping(L"geht ins Leere", lines));
+        CHECK_EQ(pasteWhilePumping(L"geht ins Leere", lines), PasteResult::notTaken);
         CHECK_EQ(lines,
                  std::vector<std::string>{"The focused application did not fetch the pasted text"});
         CHECK_EQ(clipboardText(target.window), std::wstring(L"bleibt"));
+        lines.clear();
+    });
+
+    // The dictation began in one window and the user went on in another: the other one gets
+    // nothing, and the first one gets the text once it is brought back.
+    runCase("pastesOnlyWhileTheWindowOfTheDictationIsInFront", [&] {
+        using senvo::win32::activateWindow;
+        using senvo::win32::foregroundWindow;
+        ShowWindow(target.window, SW_SHOW);
+        target.clear();
+        CHECK(activateWindow(target.window));
+        SetFocus(target.edit);
+        CHECK_EQ(foregroundWindow(), target.window);
+        const HWND started = foregroundWindow();
+        const auto stillThere = [started] { return foregroundWindow() == started; };
+
+        Target other;
+        CHECK_EQ(foregroundWindow(), other.window);
+        putOnClipboard(target.window, L"vorher", "");
+        CHECK_EQ(pasteWhilePumping(L"Befund A", lines, {}, stillThere), PasteResult::targetLeft);
+        CHECK_EQ(other.text(), std::wstring());
+        CHECK_EQ(target.text(), std::wstring());
+        CHECK_EQ(clipboardText(target.window), std::wstring(L"vorher"));
+        CHECK_EQ(lines,
+                 std::vector<std::string>{"The window of the dictation lost the focus; not pasted"});
+
+        ShowWindow(target.window, SW_MINIMIZE);
+        CHECK(activateWindow(target.window));
+        CHECK(!IsIconic(target.window));
+        CHECK_EQ(foregroundWindow(), target.window);
+        SetFocus(target.edit);
+        CHECK_EQ(pasteWhilePumping(L"Befund A", lines, {}, stillThere), PasteResult::taken);
+        CHECK_EQ(target.text(), std::wstring(L"Befund A"));
+        CHECK_EQ(other.text(), std::wstring());
+
+        const HWND gone = other.window;
+        DestroyWindow(gone);
+        other.window = nullptr;
+        CHECK(!activateWindow(gone));
+    });
+
+    // Typed as Unicode key events, without the clipboard: umlauts, signs, a character outside
+    // the BMP (two surrogates) and a line break arrive exactly.
+    runCase("typingReachesAnEditControlExactly", [&] {
+        Target notes(true);
+        putOnClipboard(notes.window, L"vorher", "");
+        const std::wstring typed = L"Gr\u00fc\u00dfe \u00df \u20ac 5 \u00b5g \u201egut\u201c "
+                                   L"\U0001F600\nZeile 2";
+        CHECK_EQ(pasteWhilePumping(typed, lines, {}, {}, true), PasteResult::taken);
+        pumpUntil([&] { return notes.text().size() >= typed.size() + 1; }, 2000);
+        CHECK_EQ(notes.text(), std::wstring(L"Gr\u00fc\u00dfe \u00df \u20ac 5 \u00b5g "
+                                            L"\u201egut\u201c \U0001F600\r\nZeile 2"));
+        CHECK_EQ(clipboardText(notes.window), std::wstring(L"vorher"));
+        CHECK_EQ(lines, std::vector<std::string>{});
     });
 
     return checkResult();

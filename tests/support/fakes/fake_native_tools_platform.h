@@ -29,6 +29,13 @@ public:
         answers_[method].push_back(std::move(answer));
     }
     const std::vector<Call>& calls() const { return calls_; }
+    std::vector<Call> callsTo(const QString& method) const {
+        std::vector<Call> matching;
+        for (const auto& call : calls_)
+            if (call.method == method)
+                matching.push_back(call);
+        return matching;
+    }
 
     // Listener keys: "keys", "connections", "reports:<vendor>:<product>",
     // "events:<vendor>:<product>".
@@ -42,6 +49,24 @@ public:
         QVariantMap arguments;
         arguments.insert(QString::fromUtf8("text"), text);
         co_return co_await respond(QString::fromUtf8("autoPasteText"), arguments);
+    }
+    [[nodiscard]] QCoro::Task<QVariant> pasteIntoWindow(const QString& text, qint64 window,
+                                                        const PasteOptions& options) override {
+        co_return co_await respond(QString::fromUtf8("pasteIntoWindow"),
+                                   pasteIntoWindowArguments(text, window, options));
+    }
+    [[nodiscard]] QCoro::Task<QVariant> focusedWindow() override {
+        co_return co_await respond(QString::fromUtf8("focusedWindow"), {});
+    }
+    [[nodiscard]] QCoro::Task<QVariant> activateWindow(qint64 window) override {
+        QVariantMap arguments;
+        arguments.insert(QString::fromUtf8("window"), window);
+        co_return co_await respond(QString::fromUtf8("activateWindow"), arguments);
+    }
+    [[nodiscard]] QCoro::Task<QVariant> windowNames(qint64 window) override {
+        QVariantMap arguments;
+        arguments.insert(QString::fromUtf8("window"), window);
+        co_return co_await respond(QString::fromUtf8("windowNames"), arguments);
     }
     [[nodiscard]] QCoro::Task<> clearHotkeyListeners() override {
         sinks_.erase(QString::fromUtf8("keys"));

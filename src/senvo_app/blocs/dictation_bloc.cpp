@@ -10,10 +10,22 @@
 
 namespace senvo {
 
+namespace {
+
+DictationRecordingController::Parts followingSettings(DictationRecordingController::Parts parts,
+                                                      const AppSettingsBloc& settings) {
+    parts.pasteOnlyIntoStartWindow = [&settings] {
+        return settings.currentAppSettings().pasteOnlyIntoStartWindow;
+    };
+    return parts;
+}
+
+} // namespace
+
 DictationBloc::DictationBloc(AppSettingsBloc& appSettingsBloc,
                              DictationRecordingController::Parts parts, QObject* parent)
     : larko::BlocBase(parent)
-    , controller_(std::move(parts)) {
+    , controller_(followingSettings(std::move(parts), appSettingsBloc)) {
     settingsSubscription_ =
         appSettingsBloc.appSettings.listen([this](const std::optional<AppSettings>& settings) {
             if (!settings)
@@ -101,6 +113,10 @@ void DictationBloc::toggleRecording() {
         larko::runDetached(stopRecording(), QStringLiteral("Stopping the dictation"));
     else
         larko::runDetached(startRecording(), QStringLiteral("Starting the dictation"));
+}
+
+void DictationBloc::pasteLastDictation() {
+    controller_.pasteLastDictation();
 }
 
 void DictationBloc::retryNewestFailedDictation() {

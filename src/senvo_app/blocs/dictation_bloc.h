@@ -74,6 +74,8 @@ public:
 
     // The home screen's record button: stops a running recording, starts one otherwise.
     Q_INVOKABLE void toggleRecording();
+    // The last dictation's text once more, into the window that has the focus now.
+    Q_INVOKABLE void pasteLastDictation();
     // The error explanation's "Erneut senden": sends the newest failed dictation again.
     Q_INVOKABLE void retryNewestFailedDictation();
     // The settings' "Aktualisieren": lists the microphones again.

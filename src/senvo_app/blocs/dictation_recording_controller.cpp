@@ -50,7 +50,9 @@ QString name(DictationRecordingStatus status) {
 DictationRecordingController::DictationRecordingController(Parts parts)
     : parts_(std::move(parts))
     , dictationController_(DictationController::create(
-          std::make_unique<SenvoAudioRecorder>(parts_.createAudioRecorder), parts_.clock)) {
+          std::make_unique<SenvoAudioRecorder>(parts_.createAudioRecorder), parts_.clock))
+    , startWindows_(parts_.autoPaste)
+    , delivery_({parts_.autoPaste, parts_.pasteOnlyIntoStartWindow, parts_.copyText}) {
     larko::runDetached(parts_.recordingFileStore->createDirectory(),
                        QStringLiteral("Creating the folder of recordings"));
 }
@@ -82,6 +84,11 @@ QCoro::Task<> DictationRecordingController::startRecording(RecordingId id,
         amplitudeSubscription_.cancel();
         currentRecordingId_ = id;
         status.add(DictationRecordingStatus::initial);
+        // Asked first: the focus is where the user meant the text to go at this moment.
+        auto askingWindow = startWindows_.windowOfStart();
+        startWindow_ = co_await std::move(askingWindow);
+        if (!alive)
+            co_return;
         auto gettingPath =
             parts_.recordingFileStore->getRecordingPath({id, RecordingFileType::flac});
         const QString path = co_await std::move(gettingPath);
@@ -107,6 +114,7 @@ QCoro::Task<> DictationRecordingController::startRecording(RecordingId id,
     logLine(QStringLiteral("Error starting recording: ") + error);
     dictationController_->resetRecorder();
     currentRecordingId_.reset();
+    startWindow_.reset();
     isStartBlocked_ = false;
     isStopBlocked_ = false;
     amplitudeSubscription_.cancel();
@@ -171,6 +179,7 @@ QCoro::Task<> DictationRecordingController::stopTooShortRecording() {
     // The audio file stays on disk; no row is stored.
     dictationController_->clear();
     currentRecordingId_.reset();
+    startWindow_.reset();
     isStartBlocked_ = false;
 }
 
@@ -179,6 +188,7 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
     const QDateTime stoppedAt = QDateTime::currentDateTimeUtc();
     // Set by every start that reached the recorder; taken here so a newer start can set its own.
     const std::optional<RecordingId> recordingId = std::exchange(currentRecordingId_, std::nullopt);
+    const std::optional<qint64> startWindow = std::exchange(startWindow_, std::nullopt);
     amplitudeSubscription_.cancel();
     // Nothing louder than this in the whole recording: the microphone is muted or the wrong one.
     // The dictation still goes on; the user is told beside it.
@@ -249,7 +259,7 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
         retryable.reset();
         logLine(QStringLiteral("Transcript creation took: %1 ms").arg(converting.elapsed()));
         status.add(DictationRecordingStatus::finished);
-        autoPasteText(result.generatedText);
+        deliverText(result.generatedText, startWindow);
 
         auto storing = storeRecording(id, result, bytes, std::nullopt);
         co_await std::move(storing);
@@ -340,6 +350,7 @@ QCoro::Task<> DictationRecordingController::retryFailedDictation(RecordingId id)
         remaining.removeAll(dictation);
         failedDictations.add(remaining);
         parts_.copyText(result.generatedText);
+        lastText_ = result.generatedText;
         larko::ToastBuilder::showAutoCloseToast(QString::fromUtf8(retriedTextCopied), std::nullopt,
                                                 larko::ToastType::success);
     } catch (...) {
@@ -369,22 +380,28 @@ void DictationRecordingController::clearValues() {
     dictationController_->clear();
 }
 
-void DictationRecordingController::autoPasteText(const QString& text) {
-    // The answer (pasted or not) is not used; a failure is the user's to see, the dictation
-    // itself has succeeded.
+void DictationRecordingController::pasteLastDictation() {
+    if (!lastText_) {
+        larko::ToastBuilder::showAutoCloseToast(QString::fromUtf8(nothingToPasteAgain),
+                                                std::nullopt, larko::ToastType::info);
+        return;
+    }
     larko::runDetached(
-        [](AutoPasteService& paste, QString pasted) -> QCoro::Task<> {
-            try {
-                auto pasting = paste.text(pasted);
-                co_await std::move(pasting);
-            } catch (...) {
-                const QString error = describe(std::current_exception());
-                logLine(QStringLiteral("Error pasting text: ") + error);
-                larko::ToastBuilder::showAutoCloseToast(QStringLiteral("Error pasting text"), error,
-                                                        larko::ToastType::error);
-            }
-        }(parts_.autoPaste, text),
-        QStringLiteral("Pasting the transcript"));
+        [](QPointer<DictationRecordingController> self, QString text) -> QCoro::Task<> {
+            auto asking = self->startWindows_.windowOfStart();
+            const auto window = co_await std::move(asking);
+            if (self)
+                co_await self->delivery_.deliver(text, window);
+        }(this, *lastText_),
+        QStringLiteral("Pasting the last dictation again"));
+}
+
+void DictationRecordingController::deliverText(const QString& text,
+                                               std::optional<qint64> startWindow) {
+    lastText_ = text;
+    // Not awaited: the dictation itself has succeeded, and the delivery reports its own trouble.
+    larko::runDetached(delivery_.deliver(text, startWindow),
+                       QStringLiteral("Pasting the transcript"));
 }
 
 } // namespace senvo

@@ -5,6 +5,8 @@
 #include "senvo_db/src/db/app/tables.h"
 #include "senvo_native_tools/audio_recorder/dictation_controller.h"
 #include "senvo_native_tools/audio_recorder/platform_audio_recorder.h"
+#include "start_window.h"
+#include "text_delivery.h"
 #include "utils/clipboard.h"
 
 #include <QList>
@@ -63,7 +65,7 @@ struct FailedDictation {
 };
 
 // The state machine of a dictation: starts and stops the capture, reads the finished file, has
-// it transcribed, pastes the text where the keyboard focus is and stores the row in the history.
+// it transcribed, pastes the text into the window it began in and stores the row in the history.
 // Once a stopped recording's file has been read, the next recording may start while the earlier
 // one is still being converted, pasted and stored; that tail runs in the earlier stop's own
 // task and never touches the recorder state the newer recording uses.
@@ -86,6 +88,7 @@ public:
     // A retried dictation's text goes to the clipboard, not into the focused application: by
     // then the focus is in the client's own window.
     static constexpr auto retriedTextCopied = "Text in die Zwischenablage kopiert";
+    static constexpr auto nothingToPasteAgain = "Noch kein Diktat zum Einfügen";
 
     // What a dictation needs around it; the composition root supplies the real pieces.
     struct Parts {
@@ -98,6 +101,8 @@ public:
         // Measures the recordings; tests drive their own.
         std::shared_ptr<const Clock> clock = std::make_shared<SteadyClock>();
         std::function<void(const QString&)> copyText = copyToSystemClipboard;
+        // Whether a text goes only into the window its dictation began in.
+        std::function<bool()> pasteOnlyIntoStartWindow = [] { return true; };
     };
 
     explicit DictationRecordingController(Parts parts);
@@ -127,12 +132,17 @@ public:
     // recording time, the text goes to the clipboard and the entry leaves the list; on failure
     // the entry stays. Nothing happens for an unknown id or one whose retry is running.
     [[nodiscard]] QCoro::Task<> retryFailedDictation(RecordingId id);
+    // The text of this run's last transcribed dictation again, into the window that has the
+    // focus now (the one before, when that is the client's own, as for a start); its paste
+    // profile and checks apply. Without one, an information toast says so.
+    void pasteLastDictation();
 
 private:
     void listenToLevels();
     [[nodiscard]] QCoro::Task<> stopTooShortRecording();
     [[nodiscard]] QCoro::Task<> finishDictation();
-    void autoPasteText(const QString& text);
+    // The one place where a transcribed dictation's text leaves for another application.
+    void deliverText(const QString& text, std::optional<qint64> startWindow);
     // Measures the audio and stores the dictation's row; false when the controller went away.
     [[nodiscard]] QCoro::Task<bool> storeRecording(RecordingId id,
                                                    MainCreateTranscriptResult result,
@@ -149,6 +159,12 @@ private:
     bool isStartBlocked_ = false;
     bool isStopBlocked_ = false;
     std::optional<RecordingId> currentRecordingId_;
+    // The window the running recording belongs to (see StartWindowTracker).
+    std::optional<qint64> startWindow_;
+    // The text of the last dictation that was transcribed, for pasting it again.
+    std::optional<QString> lastText_;
+    StartWindowTracker startWindows_;
+    TextDelivery delivery_;
     // The loudest peak of the running recording's level readings, in dBFS; none before the first.
     std::optional<double> loudestDbfs_;
     std::set<QString> retrying_;

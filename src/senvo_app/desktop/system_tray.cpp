@@ -37,6 +37,9 @@ SystemTray::SystemTray(AppLoader& loader, DesktopWindowUtils& window,
     dictationAction_ =
         menu_->addAction(QStringLiteral("Diktat starten"), this, &SystemTray::toggleDictation);
     dictationAction_->setObjectName(QStringLiteral("trayDictation"));
+    pasteLastAction_ = menu_->addAction(QStringLiteral("Letztes Diktat einfügen"), this,
+                                        &SystemTray::pasteLastDictation);
+    pasteLastAction_->setObjectName(QStringLiteral("trayPasteLastDictation"));
     auto* updatesAction =
         menu_->addAction(QStringLiteral("Nach Updates suchen"), this, &SystemTray::checkForUpdates);
     updatesAction->setObjectName(QStringLiteral("trayCheckForUpdates"));
@@ -92,6 +95,7 @@ void SystemTray::refresh() {
     }
     icon_->setToolTip(trayToolTip(state));
     dictationAction_->setVisible(dictation_ != nullptr);
+    pasteLastAction_->setVisible(dictation_ != nullptr);
     dictationAction_->setText(dictation_ && dictation_->isRecording()
                                   ? QStringLiteral("Diktat beenden")
                                   : QStringLiteral("Diktat starten"));
@@ -104,6 +108,11 @@ void SystemTray::showWindow() {
 void SystemTray::toggleDictation() {
     if (dictation_)
         dictation_->toggleRecording();
+}
+
+void SystemTray::pasteLastDictation() {
+    if (dictation_)
+        dictation_->pasteLastDictation();
 }
 
 void SystemTray::checkForUpdates() {

@@ -50,6 +50,7 @@ private:
     void refresh();
     void showWindow();
     void toggleDictation();
+    void pasteLastDictation();
     void checkForUpdates();
 
     AppLoader& loader_;
@@ -59,6 +60,7 @@ private:
     // Declared after the menu it shows, so it goes first.
     std::unique_ptr<QSystemTrayIcon> icon_;
     QAction* dictationAction_ = nullptr;
+    QAction* pasteLastAction_ = nullptr;
     // The signed-in app's dictation; null in the other apps and once its root is gone.
     QPointer<DictationBloc> dictation_;
     QMetaObject::Connection statusConnection_;

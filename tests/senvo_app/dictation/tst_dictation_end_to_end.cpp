@@ -16,9 +16,12 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTest>
 
 #include "clipboard_reader.h"
+#include "paste_target_process.h"
+#include "x11_test_display.h"
 
 using namespace senvo;
 using namespace std::chrono_literals;
@@ -188,6 +191,38 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig->rows().size(), rowsBefore + stored + 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(rig->targetText(), textBefore + rig->rows().back().generatedText,
                                   10000);
+    }
+
+    // Begun in one application, switched to another while the text was converted: the other
+    // one gets nothing, and "Einfügen" brings the first back, which then receives the text.
+    void textWaitsForTheWindowTheDictationBeganIn() {
+        testing::PasteTargetProcess other{rig->injector().get()};
+        other.start();
+        QTRY_VERIFY(other.isFocused());
+        rig->target().focus();
+        auto dictation = rig->makeDictation();
+        rig->server().script(Fault{.path = QStringLiteral("/main/v1/transcribe"), .delayMs = 700});
+        const auto rowsBefore = rig->rows().size();
+        const QString textBefore = rig->targetText();
+        const QString otherBefore = other.text();
+
+        QTimer::singleShot(800, &other, [&other] { other.focus(); }); // while converting
+        dictate(*dictation, 600ms);
+        QTRY_VERIFY(toastTitles().contains(TextDelivery::windowChangedTitle));
+        QTRY_COMPARE_WITH_TIMEOUT(rig->rows().size(), rowsBefore + 1, 10000);
+        const QString dictated = rig->rows().back().generatedText;
+        QTest::qWait(300); // a paste that went out anyway would have arrived by now
+        QCOMPARE(other.text(), otherBefore);
+        QCOMPARE(rig->targetText(), textBefore);
+
+        auto& toasts = larko::ToastCenter::shared();
+        const int row = int(toastTitles().indexOf(TextDelivery::windowChangedTitle));
+        QCOMPARE(toasts.data(toasts.index(row), larko::ToastCenter::ActionLabelsRole).toStringList(),
+                 (QStringList{"Kopieren", "Einfügen"}));
+        toasts.runAction(toasts.data(toasts.index(row), larko::ToastCenter::IdRole).toInt(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->targetText(), textBefore + dictated, 5000);
+        QCOMPARE(other.text(), otherBefore);
+        QVERIFY(!toastTitles().contains(TextDelivery::windowChangedTitle));
     }
 
     // An upload the backend dropped is sent again from its toast: the row keeps the time it was

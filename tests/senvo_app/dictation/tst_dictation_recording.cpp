@@ -65,6 +65,7 @@ class DictationRecordingTest : public QObject {
     QList<Status> statuses;
     std::vector<Recording> rows;
     QStringList copied; // what went to the clipboard
+    bool onlyIntoStartWindow = true;
     larko::Subscription statusSubscription;
     larko::Subscription rowSubscription;
 
@@ -76,7 +77,25 @@ class DictationRecordingTest : public QObject {
                 *paste,
                 [this] { return std::make_unique<ScriptedRecorder>(script); },
                 clock,
-                [this](const QString& text) { copied << text; }};
+                [this](const QString& text) { copied << text; },
+                [this] { return onlyIntoStartWindow; }};
+    }
+
+    // Every paste asked of the native side, whichever way.
+    std::size_t pastesAsked() const {
+        return nativeSide->callsTo(QStringLiteral("autoPasteText")).size() +
+               nativeSide->callsTo(QStringLiteral("pasteIntoWindow")).size();
+    }
+
+    // The toast's button with this label, pressed.
+    static void pressToastButton(int row, const QString& label) {
+        auto& center = larko::ToastCenter::shared();
+        const auto index = center.index(row);
+        const QStringList labels =
+            center.data(index, larko::ToastCenter::ActionLabelsRole).toStringList();
+        QVERIFY2(labels.contains(label), qPrintable(labels.join(u',')));
+        center.runAction(center.data(index, larko::ToastCenter::IdRole).toInt(),
+                         static_cast<int>(labels.indexOf(label)));
     }
 
     DictationController& recorder() { return controller->dictationController(); }
@@ -131,6 +150,7 @@ private slots:
         statuses.clear();
         rows.clear();
         copied.clear();
+        onlyIntoStartWindow = true;
         statusSubscription = controller->status.listen([this](Status s) { statuses << s; });
         rowSubscription = storage.database->recordingsDao().streamRecordings().listen(
             [this](const std::vector<Recording>& all) { rows = all; });
@@ -214,8 +234,11 @@ private slots:
         QCOMPARE(request.mimeType, QStringLiteral("audio/flac"));
         QCOMPARE(request.fileExtension, QStringLiteral("flac"));
         QCOMPARE(request.bytes, testing::makeFlac(2.5));
-        QTRY_COMPARE(nativeSide->calls().size(), std::size_t(1));
-        QCOMPARE(nativeSide->calls().front().arguments.value("text").toString(),
+        QTRY_COMPARE(pastesAsked(), std::size_t(1));
+        QCOMPARE(nativeSide->callsTo(QStringLiteral("autoPasteText"))
+                     .front()
+                     .arguments.value("text")
+                     .toString(),
                  transcript.generatedText);
 
         QTRY_COMPARE(rows.size(), std::size_t(1));
@@ -325,7 +348,7 @@ private slots:
         QVERIFY(logHas(QStringLiteral("Internal Server Error")));
         QVERIFY(rows.empty());
         QVERIFY(QFileInfo::exists(audioFile(id)));
-        QVERIFY(nativeSide->calls().empty());
+        QCOMPARE(pastesAsked(), std::size_t(0));
         expectIdle();
 
         // The next dictation works.
@@ -403,7 +426,7 @@ private slots:
             QCOMPARE(row->createdAt.toSecsSinceEpoch(), f.recordedAt.toSecsSinceEpoch());
             QCOMPARE(row->status, RecordingStatus::waiting);
         }
-        QVERIFY(nativeSide->calls().empty());     // nothing pasted
+        QCOMPARE(pastesAsked(), std::size_t(0)); // nothing pasted
         QCOMPARE(statuses.last(), Status::error); // the status line is the live dictation's
     }
 
@@ -450,6 +473,133 @@ private slots:
 
         record(0ms);
         QVERIFY(recorder().isRecording().value());
+    }
+
+    // The text goes only into the window that had the focus at the start; what does not arrive
+    // is offered on a toast, and the row is stored either way.
+    void textGoesIntoTheWindowOfTheStart_data() {
+        QTest::addColumn<bool>("onlyThere");
+        QTest::addColumn<QStringList>("application");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QStringList>("buttons");
+        const QStringList editor{"gedit", "Gedit"};
+        QTest::newRow("still focused")
+            << true << editor << "pasted" << "control_v" << "" << QStringList{};
+        QTest::newRow("focus moved on")
+            << true << editor << "window_changed" << "control_v"
+            << TextDelivery::windowChangedTitle << QStringList{"Kopieren", "Einfügen"};
+        QTest::newRow("never fetched") << true << editor << "not_taken" << "control_v"
+                                       << TextDelivery::notTakenTitle << QStringList{"Kopieren"};
+        QTest::newRow("terminal") << true << QStringList{"xterm", "XTerm"} << "pasted"
+                                  << "control_shift_v" << "" << QStringList{};
+        QTest::newRow("remote desktop, typing stopped")
+            << true << QStringList{"mstsc.exe", "TscShellContainerClass"} << "interrupted"
+            << "typing" << TextDelivery::interruptedTitle << QStringList{"Kopieren"};
+        QTest::newRow("setting off: wherever the focus is")
+            << false << QStringList{"XFREERDP"} << "pasted" << "typing" << "" << QStringList{};
+    }
+    void textGoesIntoTheWindowOfTheStart() {
+        QFETCH(bool, onlyThere);
+        QFETCH(QStringList, application);
+        QFETCH(QString, answer);
+        QFETCH(QString, method);
+        QFETCH(QString, toast);
+        QFETCH(QStringList, buttons);
+        onlyIntoStartWindow = onlyThere;
+        transcripts->answers.push_back(transcript);
+        nativeSide->answer(QStringLiteral("focusedWindow"), QVariant(qint64(0x3a00007)));
+        if (!onlyThere) // the focus at the time the text arrives
+            nativeSide->answer(QStringLiteral("focusedWindow"), QVariant(qint64(0x4400002)));
+        QVariantList names;
+        for (const QString& n : application)
+            names << n;
+        nativeSide->answer(QStringLiteral("windowNames"), QVariant(names));
+        nativeSide->answer(QStringLiteral("pasteIntoWindow"), QVariant(answer));
+        record(1s);
+        runTask(controller->stopRecording(true));
+
+        QTRY_COMPARE(pastesAsked(), std::size_t(1));
+        const auto call = nativeSide->callsTo(QStringLiteral("pasteIntoWindow")).front();
+        QCOMPARE(call.arguments.value("window").toLongLong(),
+                 onlyThere ? qint64(0x3a00007) : qint64(0x4400002));
+        QCOMPARE(call.arguments.value("text").toString(), transcript.generatedText);
+        QCOMPARE(call.arguments.value("method").toString(), method);
+        QTRY_COMPARE(toastTitles(), toast.isEmpty() ? QStringList{} : QStringList{toast});
+        auto& center = larko::ToastCenter::shared();
+        QCOMPARE(center.rowCount() ? center.data(center.index(0), larko::ToastCenter::ActionLabelsRole)
+                                         .toStringList()
+                                   : QStringList{},
+                 buttons);
+        if (!buttons.isEmpty()) {
+            pressToastButton(0, QStringLiteral("Kopieren"));
+            QCOMPARE(copied, QStringList{transcript.generatedText});
+        }
+        QCOMPARE(statuses.last(), Status::finished);
+        QTRY_COMPARE(rows.size(), std::size_t(1));
+    }
+
+    // "Einfügen" brings the window back and pastes there; a window that cannot be brought back
+    // leaves the copy.
+    void pasteIntoTheWindowAfterBringingItBack() {
+        transcripts->answers.push_back(transcript);
+        nativeSide->answer(QStringLiteral("focusedWindow"), QVariant(qint64(0x3a00007)));
+        nativeSide->answer(QStringLiteral("pasteIntoWindow"), QVariant("window_changed"));
+        record(1s);
+        runTask(controller->stopRecording(true));
+        QTRY_COMPARE(toastTitles(), QStringList{TextDelivery::windowChangedTitle});
+
+        nativeSide->answer(QStringLiteral("activateWindow"), QVariant(true));
+        nativeSide->answer(QStringLiteral("focusedWindow"), QVariant(qint64(0x3a00007)));
+        nativeSide->answer(QStringLiteral("pasteIntoWindow"), QVariant("pasted"));
+        pressToastButton(0, QStringLiteral("Einfügen"));
+        QTRY_COMPARE(pastesAsked(), std::size_t(2));
+        QCOMPARE(nativeSide->callsTo(QStringLiteral("activateWindow"))
+                     .front()
+                     .arguments.value("window")
+                     .toLongLong(),
+                 qint64(0x3a00007));
+        QCOMPARE(nativeSide->calls().back().method, QStringLiteral("pasteIntoWindow"));
+        QCOMPARE(toastTitles(), QStringList{});
+
+        // The second dictation's window has been closed meanwhile.
+        transcripts->answers.push_back(transcript);
+        nativeSide->answer(QStringLiteral("focusedWindow"), QVariant(qint64(0x4400002)));
+        nativeSide->answer(QStringLiteral("pasteIntoWindow"), QVariant("window_changed"));
+        record(1s);
+        runTask(controller->stopRecording(true));
+        QTRY_COMPARE(toastTitles(), QStringList{TextDelivery::windowChangedTitle});
+        nativeSide->answer(QStringLiteral("activateWindow"), QVariant(false));
+        pressToastButton(0, QStringLiteral("Einfügen"));
+        QTRY_COMPARE(toastTitles(), QStringList{TextDelivery::notTakenTitle});
+        QCOMPARE(pastesAsked(), std::size_t(3));
+        pressToastButton(0, QStringLiteral("Kopieren"));
+        QCOMPARE(copied, QStringList{transcript.generatedText});
+    }
+
+    // "Letztes Diktat einfügen": nothing before the first dictation; afterwards its text goes
+    // into the window that has the focus now.
+    void pastesTheLastDictationAgain() {
+        controller->pasteLastDictation();
+        QCOMPARE(toastTitles(), QStringList{DictationRecordingController::nothingToPasteAgain});
+        larko::ToastCenter::shared().dismissAll();
+
+        transcripts->answers.push_back(transcript);
+        nativeSide->answer(QStringLiteral("pasteIntoWindow"), QVariant("pasted"));
+        nativeSide->answer(QStringLiteral("focusedWindow"), QVariant(qint64(0x3a00007)));
+        record(1s);
+        runTask(controller->stopRecording(true));
+        QTRY_COMPARE(pastesAsked(), std::size_t(1));
+
+        nativeSide->answer(QStringLiteral("focusedWindow"), QVariant(qint64(0x4400002)));
+        nativeSide->answer(QStringLiteral("pasteIntoWindow"), QVariant("pasted"));
+        controller->pasteLastDictation();
+        QTRY_COMPARE(pastesAsked(), std::size_t(2));
+        const auto again = nativeSide->callsTo(QStringLiteral("pasteIntoWindow")).back();
+        QCOMPARE(again.arguments.value("window").toLongLong(), qint64(0x4400002));
+        QCOMPARE(again.arguments.value("text").toString(), transcript.generatedText);
+        QCOMPARE(toastTitles(), QStringList{});
     }
 
     void failedPasteKeepsTheDictation() {
@@ -527,7 +677,7 @@ private slots:
         controller.reset();
         emit transcripts->released();
         QTRY_COMPARE(transcripts->waiting, 0);
-        QVERIFY(nativeSide->calls().empty());
+        QCOMPARE(pastesAsked(), std::size_t(0));
     }
 
     // While the user speaks, the connection to a TLS backend is opened (handshake included); the

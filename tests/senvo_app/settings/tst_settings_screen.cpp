@@ -258,6 +258,8 @@ private slots:
             {"supportedDevicesTile", "Diktiergerät"},
             {"inputDeviceTile", "Mikrofon"},
             {"soundCuesTile", "Signaltöne"},
+            {"pasteOnlyIntoStartWindowTile",
+             "Nur in das Fenster einfügen, in dem das Diktat begann"},
             {"trainingConsentSwitch", "Automatische Nutzung für Qualitätsverbesserung"},
             {"informationTile_tos", "Nutzungsbedingungen"},
             {"informationTile_privacy", "Datenschutzerklärung"},
@@ -277,6 +279,7 @@ private slots:
                  QStringLiteral("Der Hotkey für die Diktierfunktion"));
         QCOMPARE(shown(QStringLiteral("inputDeviceTile"))->property("subtitle").toString(),
                  QStringLiteral("Dein aktuell ausgewähltes Mikrofon"));
+        QVERIFY(shown(QStringLiteral("pasteOnlyIntoStartWindowTile"))->property("value").toBool());
         QCOMPARE(shown(QStringLiteral("trainingConsentSwitch"))->property("subtitle").toString(),
                  QStringLiteral("Anonyme Sprachaufnahmen werden zur Optimierung verwendet. Kann "
                                 "jederzeit deaktiviert werden."));
@@ -668,7 +671,8 @@ private slots:
             QStringLiteral("{\"theme_mode\":\"light\",\"locale\":\"system\",\"home_page_type\":"
                            "\"small\",\"floating\":true,"
                            "\"translucent\":false,\"hotkeys\":[%1,107],\"input_device_id\":\"%2\","
-                           "\"accepted_app_terms\":%3,\"sound_cues\":false}")
+                           "\"accepted_app_terms\":%3,\"sound_cues\":false,"
+                           "\"paste_only_into_start_window\":true}")
                 .arg(ids::controlLeft)
                 .arg(qEnvironmentVariable("SENVO_PIPE_SOURCE"))
                 .arg(settings().acceptedAppTerms ? "true" : "false");

@@ -9,7 +9,7 @@ const QString defaultText = QStringLiteral("{\"theme_mode\":\"system\",\"locale\
                                            "\"home_page_type\":\"expanded\",\"floating\":false,"
                                            "\"translucent\":true,\"hotkeys\":[8589934855],\"input_"
                                            "device_id\":null,\"accepted_app_terms\":false,"
-                                           "\"sound_cues\":false}");
+                                           "\"sound_cues\":false,\"paste_only_into_start_window\":true}");
 }
 
 class AppSettingsTest : public QObject {
@@ -30,21 +30,21 @@ private slots:
         const QString base = R"("theme_mode":"dark","locale":"de")";
         QTest::newRow("only required keys")
             << "{" + base + "}"
-            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false})"
+            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false,"paste_only_into_start_window":true})"
             << "";
         QTest::newRow("nulls take defaults")
             << "{" + base +
                    R"(,"home_page_type":null,"floating":null,"hotkeys":null,"input_device_id":null})"
-            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false})"
+            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false,"paste_only_into_start_window":true})"
             << "";
         QTest::newRow("every key, extra ignored")
             << "{" + base +
-                   R"(,"home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true,"sound_cues":true,"later":1})"
-            << R"({"theme_mode":"dark","locale":"de","home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true,"sound_cues":true})"
+                   R"(,"home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true,"sound_cues":true,"paste_only_into_start_window":false,"later":1})"
+            << R"({"theme_mode":"dark","locale":"de","home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true,"sound_cues":true,"paste_only_into_start_window":false})"
             << "";
         QTest::newRow("empty hotkeys stay empty")
             << "{" + base + R"(,"hotkeys":[]})"
-            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false})"
+            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false,"paste_only_into_start_window":true})"
             << "";
         QTest::newRow("missing theme_mode") << R"({"locale":"de"})"
                                             << ""

@@ -152,6 +152,7 @@ Item {
                 dictationBloc: page.core.dictationBloc
             }
             SoundCuesTile { appSettingsBloc: page.appCore.appSettingsBloc }
+            PasteOnlyIntoStartWindowTile { appSettingsBloc: page.appCore.appSettingsBloc }
         }
     }
 }

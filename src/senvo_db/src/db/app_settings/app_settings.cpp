@@ -120,6 +120,7 @@ Json AppSettings::toData() const {
     data["input_device_id"] = inputDeviceId ? Json(inputDeviceId->toStdString()) : Json();
     data["accepted_app_terms"] = acceptedAppTerms;
     data["sound_cues"] = soundCues;
+    data["paste_only_into_start_window"] = pasteOnlyIntoStartWindow;
     return data;
 }
 
@@ -139,6 +140,7 @@ AppSettings AppSettings::fromData(const Json& data) {
     s.inputDeviceId = readOptionalText(data, "input_device_id");
     s.acceptedAppTerms = readBool(data, "accepted_app_terms", false);
     s.soundCues = readBool(data, "sound_cues", false);
+    s.pasteOnlyIntoStartWindow = readBool(data, "paste_only_into_start_window", true);
     return s;
 }
 
@@ -175,6 +177,8 @@ AppSettings AppSettings::copyWith(const AppSettingsChanges& c) const {
         s.acceptedAppTerms = *c.acceptedAppTerms;
     if (c.soundCues)
         s.soundCues = *c.soundCues;
+    if (c.pasteOnlyIntoStartWindow)
+        s.pasteOnlyIntoStartWindow = *c.pasteOnlyIntoStartWindow;
     return s;
 }
 
@@ -185,11 +189,11 @@ QString AppSettings::toString() const {
     return QStringLiteral(
                "AppSettings(themeMode: AppThemeMode.%1, locale: AppLocale.%2, homePageType: "
                "HomePageType.%3, floating: %4, translucent: %5, hotkeys: [%6], inputDeviceId: %7, "
-               "acceptedAppTerms: %8, soundCues: %9)")
+               "acceptedAppTerms: %8, soundCues: %9, pasteOnlyIntoStartWindow: %10)")
         .arg(name(themeMode), name(locale), name(homePageType), larko::toText(floating),
              larko::toText(translucent), keys.join(QStringLiteral(", ")),
              larko::toText(inputDeviceId), larko::toText(acceptedAppTerms),
-             larko::toText(soundCues));
+             larko::toText(soundCues), larko::toText(pasteOnlyIntoStartWindow));
 }
 
 QVariantList AppSettings::hotkeyIdList() const {

@@ -68,6 +68,7 @@ struct AppSettingsChanges {
     std::optional<larko::SelectedValue<std::optional<QString>>> inputDeviceId = std::nullopt;
     std::optional<bool> acceptedAppTerms = std::nullopt;
     std::optional<bool> soundCues = std::nullopt;
+    std::optional<bool> pasteOnlyIntoStartWindow = std::nullopt;
 };
 
 // The user's settings, stored as one JSON text in the preference store. Views read the fields
@@ -88,6 +89,8 @@ class AppSettings {
     Q_PROPERTY(bool acceptedAppTerms MEMBER acceptedAppTerms CONSTANT)
     // A short sound when the microphone goes live and when the capture has ended.
     Q_PROPERTY(bool soundCues MEMBER soundCues CONSTANT)
+    // A dictation's text goes only into the window that had the focus when it began.
+    Q_PROPERTY(bool pasteOnlyIntoStartWindow MEMBER pasteOnlyIntoStartWindow CONSTANT)
 
 public:
     AppThemeMode themeMode = AppThemeMode::system;
@@ -100,6 +103,8 @@ public:
     bool acceptedAppTerms = false;
     // Off unless chosen; texts stored before the setting existed lack the key and read as off.
     bool soundCues = false;
+    // On unless switched off; texts stored before the setting existed read as on.
+    bool pasteOnlyIntoStartWindow = true;
 
     // The record in force when nothing is stored, and before the stored one is loaded.
     static const AppSettings& defaults();

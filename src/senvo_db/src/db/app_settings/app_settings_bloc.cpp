@@ -93,4 +93,8 @@ QCoro::QmlTask AppSettingsBloc::setSoundCues(bool on) {
     return change({.soundCues = on});
 }
 
+QCoro::QmlTask AppSettingsBloc::setPasteOnlyIntoStartWindow(bool on) {
+    return change({.pasteOnlyIntoStartWindow = on});
+}
+
 } // namespace senvo

@@ -55,6 +55,7 @@ public:
     Q_INVOKABLE QCoro::QmlTask setInputDeviceId(const QString& deviceId);
     Q_INVOKABLE QCoro::QmlTask acceptAppTerms();
     Q_INVOKABLE QCoro::QmlTask setSoundCues(bool on);
+    Q_INVOKABLE QCoro::QmlTask setPasteOnlyIntoStartWindow(bool on);
 
 signals:
     void appSettingsChanged();

@@ -25,6 +25,7 @@ class ComponentsLocalizations : public QObject {
     Q_PROPERTY(QString done READ done CONSTANT)
     Q_PROPERTY(QString refresh READ refresh CONSTANT)
     Q_PROPERTY(QString reset READ reset CONSTANT)
+    Q_PROPERTY(QString back READ back CONSTANT)
 
 public:
     virtual QString languageCode() const = 0;
@@ -39,6 +40,7 @@ public:
     QString done() const { return pick("Done", "Fertig"); }
     QString refresh() const { return pick("Refresh", "Aktualisieren"); }
     QString reset() const { return pick("Reset", "Zurücksetzen"); }
+    QString back() const { return pick("Back", "Zurück"); }
 
 protected:
     using QObject::QObject;

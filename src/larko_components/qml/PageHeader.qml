@@ -60,6 +60,7 @@ Item {
             objectName: "pageHeaderBack"
             icon: "back"
             tooltip: ""
+            Accessible.name: ComponentsContext.cl.back
             action: function() { header.back() }
         }
         ComponentSlot {

@@ -68,11 +68,14 @@ Item {
     }
 
     // Screen readers announce it as a button named by its tooltip; elements without one name
-    // themselves (Button and TappableChip by their label).
+    // themselves (Button and TappableChip by their label). Both actions are handled here and only
+    // here: a second handler in a derived element would run the action twice. Checkable
+    // elements (switches, choices) are toggled by the action that selects them on a click.
     Accessible.role: Accessible.Button
     Accessible.name: tappable.tooltip
     Accessible.focusable: tappable.activeFocusOnTab
     Accessible.onPressAction: tappable.activate()
+    Accessible.onToggleAction: tappable.activate()
 
     ToolTip.text: tappable.tooltip
     ToolTip.visible: tappable.tooltip.length > 0 && tappable.hovered

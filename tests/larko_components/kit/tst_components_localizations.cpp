@@ -56,8 +56,9 @@ private slots:
             {"Close", "Schließen"},       {"Confirm action", "Aktion bestätigen"},
             {"Delete", "Löschen"},        {"Select", "Auswählen"},
             {"Cancel", "Abbrechen"},      {"Done", "Fertig"},
-            {"Refresh", "Aktualisieren"}, {"Reset", "Zurücksetzen"}};
-        for (int i = 0; i < 8; ++i)
+            {"Refresh", "Aktualisieren"}, {"Reset", "Zurücksetzen"},
+            {"Back", "Zurück"}};
+        for (int i = 0; i < 9; ++i)
             QTest::newRow(rows[i][0])
                 << QString::fromUtf8(rows[i][0]) << QString::fromUtf8(rows[i][1]) << i;
     }
@@ -67,7 +68,8 @@ private slots:
         QFETCH(int, which);
         const auto text = [which](const ComponentsLocalizations& l) {
             const QString all[] = {l.close(),  l.confirmAction(), l.deleteLabel(), l.select(),
-                                   l.cancel(), l.done(),          l.refresh(),     l.reset()};
+                                   l.cancel(), l.done(),          l.refresh(),     l.reset(),
+                                   l.back()};
             return all[which];
         };
         QCOMPARE(text(*ComponentsLocalizationsDelegate::load("en_GB")), english);

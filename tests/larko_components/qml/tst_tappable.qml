@@ -65,6 +65,31 @@ Item {
             compare(item.Accessible.name, data.name)
         }
 
+        // A screen reader presses through the bus: once per press, and checkable elements
+        // (switches, choices) answer the toggle action the same way.
+        function test_accessibleActionsActOnce_data() {
+            return [
+                { tag: "press", component: tappableComponent, checkable: false },
+                { tag: "switch tile press", component: switchTileComponent, checkable: true },
+                { tag: "switch tile toggle", component: switchTileComponent, checkable: true, toggle: true },
+            ]
+        }
+        function test_accessibleActionsActOnce(data) {
+            const item = createTemporaryObject(data.component, testCase)
+            if (data.toggle)
+                item.Accessible.toggleAction()
+            else
+                item.Accessible.pressAction()
+            if (data.checkable) {
+                compare(item.received, [true])
+                compare(item.Accessible.role, Accessible.CheckBox)
+                verify(item.Accessible.checked, "the tile reports the new value")
+                compare(item.Accessible.name, "Training")
+            } else {
+                compare(testCase.activations, 1)
+            }
+        }
+
         function test_pressShrinksAndReleaseActivates() {
             const tappable = createTemporaryObject(tappableComponent, testCase)
             mousePress(tappable)

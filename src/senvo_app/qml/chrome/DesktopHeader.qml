@@ -41,7 +41,6 @@ WindowDragArea {
             tooltip: hasAction ? "Zur Startseite" : ""
             Accessible.role: hasAction ? Accessible.Button : Accessible.StaticText
             Accessible.name: hasAction ? tooltip : "Senvo"
-            Accessible.onPressAction: activate()
 
             ToolTip.visible: false
             ToolTip {

@@ -20,11 +20,6 @@ SimpleTappable {
     backgroundColor: dark ? Qt.rgba(58 / 255, 58 / 255, 60 / 255, hasAction ? 0.7 : 1.0)
                           : Qt.rgba(229 / 255, 229 / 255, 234 / 255, hasAction ? 0.7 : 1.0)
 
-    Accessible.role: Accessible.Button
-    Accessible.name: tooltip
-    Accessible.focusable: true
-    Accessible.onPressAction: activate()
-
     ToolTip.visible: false
     ToolTip {
         id: below

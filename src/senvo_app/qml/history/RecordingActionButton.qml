@@ -17,9 +17,7 @@ Tappable {
     implicitWidth: row.implicitWidth + 20
     implicitHeight: row.implicitHeight + 10
 
-    Accessible.role: Accessible.Button
     Accessible.name: pill.text
-    Accessible.onPressAction: pill.activate()
 
     Row {
         id: row

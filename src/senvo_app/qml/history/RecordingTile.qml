@@ -63,9 +63,7 @@ HoverPopup2 {
                 borderWidth: 1.5
                 implicitHeight: transcript.implicitHeight + 24
                 action: function() { tile.copy() }
-                Accessible.role: Accessible.Button
                 Accessible.name: tile.displayText
-                Accessible.onPressAction: cardTappable.activate()
                 // Keyboard users get the actions of the hover popup too: the focused card shows
                 // them, and Tab goes on into them.
                 onActiveFocusChanged: if (activeFocus) tile.show()

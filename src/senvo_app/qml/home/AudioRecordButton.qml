@@ -41,9 +41,6 @@ Item {
                                                   : Theme.withAlpha(recordButton.red, 0.3)
         tooltip: recordButton.isRecording ? "Aufnahme stoppen" : "Aufnahme starten"
         action: function() { recordButton.dictationBloc.toggleRecording() }
-        Accessible.role: Accessible.Button
-        Accessible.name: tappable.tooltip
-        Accessible.onPressAction: tappable.activate()
 
         LarkoIcon {
             anchors.centerIn: parent

@@ -35,9 +35,6 @@ Item {
             radius: 16
             tooltip: "Historie"
             action: function() { container.historyRequested() }
-            Accessible.role: Accessible.Button
-            Accessible.name: historyButton.tooltip
-            Accessible.onPressAction: historyButton.activate()
 
             LarkoIcon {
                 anchors.centerIn: parent

@@ -86,7 +86,6 @@ Item {
         action: statusLine.isError ? function() { statusLine.showError() } : null
         Accessible.role: statusLine.isError ? Accessible.Button : Accessible.StaticText
         Accessible.name: statusLine.statusText
-        Accessible.onPressAction: tappable.activate()
 
         Row {
             id: row

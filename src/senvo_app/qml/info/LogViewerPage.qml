@@ -90,7 +90,6 @@ FocusScope {
                     height: 36
                     radius: 8
                     tooltip: "Alles kopieren"
-                    Accessible.name: tooltip
                     action: () => {
                         lines.copyAll()
                         ToastCenter.showToast("Log in die Zwischenablage kopiert", "",
@@ -108,7 +107,6 @@ FocusScope {
                     height: 36
                     radius: 8
                     tooltip: "In Datei speichern"
-                    Accessible.name: tooltip
                     action: () => {
                         const path = lines.saveToDocuments()
                         if (path.length > 0)
@@ -145,6 +143,7 @@ FocusScope {
             width: parent.width - 24
             height: 40
             placeholderText: "Filtern"
+            Accessible.name: "Filtern"
             placeholderTextColor: Qt.rgba(1, 1, 1, 0.5)
             color: page.textColor
             selectionColor: "#FF5A5A5A"

@@ -52,6 +52,9 @@ SettingsTile {
                     readonly property bool current: initialSelection !== undefined && initialSelection[0] === item
 
                     objectName: "homePageTypeChoice_" + tile.typeName(item)
+                    // One choice among several; the current one is checked (and has no action).
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.checked: choice.current
                     title: tile.typeName(item)
                     subtitle: item === HomePageType.HomePageType.small ? "reduzierte Ansicht, platzsparend"
                                                                        : "volle Oberfläche"

@@ -97,6 +97,9 @@ SettingsTile {
                         readonly property bool current: deviceId === modal.initialDeviceId
 
                         objectName: "inputDeviceChoice"
+                        // One choice among several; the current one is checked (and has no action).
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.checked: choice.current
                         width: parent ? parent.width : 0
                         tileColor: "transparent"
                         title: label

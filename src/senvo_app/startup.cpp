@@ -8,6 +8,7 @@
 #include "core/login_core.h"
 #include "crash_reporting/crash_reporting.h"
 
+#include "larko_components/accessibility/text_field_accessible.h"
 #include "senvo_build_config.h"
 #include "senvo_native_tools/audio_recorder/qt_audio_recorder.h"
 #include "senvo_native_tools/desktop_window_utils/desktop_window_utils.h"
@@ -28,6 +29,8 @@ void prepareProcess() {
     // Shown by the kit's version text as "<version>+<build>".
     QGuiApplication::setApplicationVersion(QString::fromLatin1(build::version) + QLatin1Char('+') +
                                            QString::fromLatin1(build::buildNumber));
+    // Text fields tell assistive technology what they show, never a hidden password.
+    larko::installTextFieldAccessibility();
     // The window background may be translucent.
     QQuickWindow::setDefaultAlphaBuffer(true);
 }

@@ -80,6 +80,10 @@ ColumnLayout {
         id: lineComponent
         TextField {
             objectName: "styledTextfieldInput"
+            // Assistive technology names the input by it and reads the text as shown, dots
+            // while hidden (larko::installTextFieldAccessibility): Qt would hand over the
+            // clear password and drop the name of a password edit.
+            readonly property string accessibleTextLabel: field.accessibleName
             text: field.text
             echoMode: field.obscure ? TextInput.Password : TextInput.Normal
             passwordCharacter: "•"

@@ -284,7 +284,7 @@ private slots:
     }
 
     // Every field and button of the forms has a name for assistive technology, and the
-    // password fields say they are one.
+    // password fields say they are one and show the dots, never the password.
     void formsAreNamedForAssistiveTechnology_data() {
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("page");
@@ -310,11 +310,20 @@ private slots:
             QVERIFY(focused);
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(focused);
             QVERIFY(accessible);
+            const bool password = accessible->state().passwordEdit;
             visited << accessible->text(QAccessible::Name);
             if (visited.last().isEmpty())
                 qWarning() << "unnamed:" << focused << focused->parentItem();
-            if (visited.last() == "Passwort")
-                QVERIFY(accessible->state().passwordEdit);
+            QCOMPARE(password, visited.last() == "Passwort");
+            if (password) {
+                key(XK_a);
+                pointer.settle();
+                QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("•"));
+                QVERIFY(accessible->textInterface());
+                QCOMPARE(accessible->textInterface()->text(0, 1), QStringLiteral("•"));
+                key(XK_BackSpace);
+                pointer.settle();
+            }
             key(XK_Tab);
             pointer.settle();
         }

@@ -77,9 +77,10 @@ class RecordingDetailsTest : public QObject {
     }
     Recording stored(const Recording& r) { return runTask(dao().getRecording(r.id)).value(); }
 
-    // As the history's "Senden" does it: the tile's signal, handled by the history page.
-    void open(const Recording& r) {
-        core().navigationBloc->changePage(NavigationPage::History);
+    // As "Senden" does it: the tile's signal, handled by the page that lists it (the history, or
+    // the home page's list).
+    void open(const Recording& r, NavigationPage from = NavigationPage::History) {
+        core().navigationBloc->changePage(from);
         QQuickItem* tile = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
@@ -211,6 +212,27 @@ private slots:
         leave();
         QVERIFY(!controller());
         QTRY_COMPARE(stored(r).editedText, std::optional<QString>(QStringLiteral("z")));
+    }
+
+    // Either list loads the recording it was asked for, also when a details page was left by
+    // the logo (which keeps the last recording loaded): edits must reach the chosen row.
+    void sendOpensTheChosenRecording_data() {
+        QTest::addColumn<NavigationPage>("from");
+        QTest::newRow("history") << NavigationPage::History;
+        QTest::newRow("home") << NavigationPage::Home;
+    }
+    void sendOpensTheChosenRecording() {
+        QFETCH(NavigationPage, from);
+        const Recording earlier = insert(QStringLiteral("Erster Befund"), testing::makeFlac(1.0));
+        const Recording chosen = insert(QStringLiteral("Zweiter Befund"), testing::makeFlac(1.0));
+        open(earlier, from);
+        if (QTest::currentTestFailed())
+            return;
+        core().navigationBloc->changePage(NavigationPage::Home);
+        open(chosen, from);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(controller()->initialText(), QStringLiteral("Zweiter Befund"));
     }
 
     // The refused upload shows the backend's reason; "Erneut versuchen" sends again, the row

@@ -55,8 +55,10 @@ Item {
                         id: list
                         recordings: page.core.recordings
                         actions: page.core.recordingActions
-                        onSendRequested: page.core.navigationBloc.changePage(
-                                             NavigationPage.NavigationPage.RecordingDetails)
+                        onSendRequested: (recordingId) => {
+                            page.core.recordingDetailsBloc.loadRecording(recordingId)
+                            page.core.navigationBloc.openRecordingDetails(recordingId)
+                        }
                         Connections {
                             target: page.core.dictationBloc
                             function onScrollToNewestRequested() { list.scrollToNewest(true) }

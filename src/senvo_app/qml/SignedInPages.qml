@@ -62,7 +62,6 @@ FocusScope {
         SettingsPage {
             core: pages.core
             appCore: pages.appCore
-            backAction: () => pages.core.navigationBloc.goBack()
             showDictationSection: true
             accountSection: Component {
                 SettingsSection {

@@ -134,7 +134,6 @@ private slots:
     void feedbackButtonOpensAndLeavesTheFeedbackPage_data() {
         QTest::addColumn<NavigationPage>("from");
         QTest::newRow("from home") << NavigationPage::Home;
-        QTest::newRow("from settings") << NavigationPage::Settings;
         QTest::newRow("from history") << NavigationPage::History;
     }
     void feedbackButtonOpensAndLeavesTheFeedbackPage() {

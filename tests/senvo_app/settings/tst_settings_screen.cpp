@@ -247,6 +247,9 @@ private slots:
                      core().userBloc->currentUser().name());
         QVERIFY(textOf(QStringLiteral("accountTileEmail")).contains(QLatin1Char('@')));
         QCOMPARE(textOf(QStringLiteral("pageHeaderTitle")), QStringLiteral("Einstellungen"));
+        // The plain frame: a settings button here would stack a second settings page.
+        for (const char* button : {"settingsButton", "feedbackButton", "accountButton"})
+            QVERIFY2(!shown(QLatin1String(button)), button);
 
         const QList<QPair<QString, QString>> titles{
             {"themeModeTile", "Erscheinungsbild"},
@@ -301,7 +304,7 @@ private slots:
         clickShown(QStringLiteral("accountTile"));
         QTRY_COMPARE(core().navigationBloc->page(), NavigationPage::Account);
         openSettings();
-        core().navigationBloc->changePage(NavigationPage::Home);
+        clickShown(QStringLiteral("logoButton"));
         QTRY_VERIFY(shown(QStringLiteral("homePage")));
     }
 

@@ -5,8 +5,8 @@ import Larko.Components
 import Senvo.App
 
 // Every setting of the client in titled sections; each change is stored at once. Signed in
-// (`core` given) the page stands in the signed-in frame; signed out it needs only the AppCore,
-// and shows neither the account, the privacy nor the dictation section.
+// (`core` given) the logo leads home; signed out the page needs only the AppCore, and shows
+// neither the account, the privacy nor the dictation section.
 Item {
     id: page
 
@@ -14,9 +14,11 @@ Item {
     // The signed-in root; null while signed out.
     property AuthenticatedCore core: null
     // Signed in: back in the navigation unless given. Signed out: required.
-    property var backAction: null
+    property var backAction: core ? () => page.core.navigationBloc.goBack() : null
     // Signed out, where there is no home page, the logo leads where the back action does.
-    property var logoAction: backAction
+    property var logoAction: core ? () => page.core.navigationBloc.changePage(
+                                        NavigationPage.NavigationPage.Home)
+                                  : backAction
     // Shown first, and after the dictation section; each a SettingsSection.
     property Component accountSection: null
     property Component privacySection: null
@@ -25,33 +27,15 @@ Item {
 
     objectName: "settingsPage"
 
-    ComponentSlot {
+    // The plain frame in both variants: no settings button of its own (it would stack a second
+    // settings page), and signed in none of the account and feedback buttons either.
+    DesktopContainer {
         anchors.fill: parent
-        fillWidth: true
-        fillHeight: true
-        sourceComponent: page.core ? signedInFrame : signedOutFrame
-    }
-
-    Component {
-        id: signedInFrame
-        AuthenticatedDesktopContainer {
-            core: page.core
-            appCore: page.appCore
-            title: "Einstellungen"
-            pageState: NavigationPage.NavigationPage.Settings
-            backAction: page.backAction
-            SettingsList {}
-        }
-    }
-    Component {
-        id: signedOutFrame
-        DesktopContainer {
-            windowActions: page.appCore.window
-            title: "Einstellungen"
-            backAction: page.backAction
-            logoAction: page.logoAction
-            SettingsList {}
-        }
+        windowActions: page.appCore.window
+        title: "Einstellungen"
+        backAction: page.backAction
+        logoAction: page.logoAction
+        SettingsList {}
     }
 
     component SettingsList: Flickable {

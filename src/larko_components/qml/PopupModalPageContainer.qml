@@ -9,6 +9,8 @@ Rectangle {
     id: container
 
     property string title
+    property int titlePixelSize: 18
+    property bool titleBold: false
     default property alias body: bodyHolder.data
 
     color: Theme.isDark ? "black" : "white"
@@ -42,7 +44,8 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             text: container.title
             color: Theme.text
-            font.pixelSize: 18
+            font.pixelSize: container.titlePixelSize
+            font.bold: container.titleBold
             // A long title in a narrow window gets smaller before it loses its end.
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 13

@@ -16,6 +16,8 @@ PopupModalPageContainer {
 
     objectName: "changeHotkeysModal"
     title: "Set Hotkeys & Test HID Devices"
+    titlePixelSize: 20
+    titleBold: true
 
     // Keys the listener passes on end up here: Escape closes without saving.
     Keys.onEscapePressed: Modals.closeEnclosing(modal, undefined)

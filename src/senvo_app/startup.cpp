@@ -25,7 +25,13 @@ namespace senvo {
 
 void prepareProcess() {
     QGuiApplication::setOrganizationName(QStringLiteral("Senvo"));
+    // Also the window class (X11) that the desktop entry's StartupWMClass names; stored
+    // settings and files are found by it, so it stays lower case.
     QGuiApplication::setApplicationName(QStringLiteral("senvo"));
+    // Qt appends a display name that differs from the title to the window's title.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Senvo"));
+    // The window's application id where the display server asks for the desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.senvo.Senvo"));
     // Shown by the kit's version text as "<version>+<build>".
     QGuiApplication::setApplicationVersion(QString::fromLatin1(build::version) + QLatin1Char('+') +
                                            QString::fromLatin1(build::buildNumber));

@@ -42,11 +42,18 @@ dpi=96
 expected="$((450 * dpi / 110))x$((600 * dpi / 110))"
 geometry=""
 for _ in $(seq 100); do
-  geometry=$(xwininfo -name senvo 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  geometry=$(xwininfo -name Senvo 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
   [[ "$geometry" == "$expected" ]] && break
   sleep 0.05
 done
 [[ "$geometry" == "$expected" ]] || { echo "window is $geometry, expected $expected at $dpi dpi"; exit 1; }
+
+# Task bars match the window to the desktop entry by its class.
+entry="$(dirname "$0")/../../packaging/linux/de.senvo.Senvo.desktop"
+wm_class=$(xprop -id "$(xwininfo -name Senvo | awk '/Window id:/ {print $4}')" WM_CLASS)
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[[ -n "$entry_class" && "$wm_class" == *"\"$entry_class\"" ]] ||
+  { echo "window class ($wm_class) is not the desktop entry's ($entry_class)"; exit 1; }
 
 # Frames drawn right after the resize can still be laid out for the old size (on a loaded
 # machine for a while): the picture is taken once two looks a quarter second apart agree.

@@ -17,7 +17,8 @@ Window {
     height: 600
     visible: true
     color: "transparent"
-    title: ""
+    // Task bars, window rules and screen readers name the window by it.
+    title: "Senvo"
 
     // A ComponentSlot rather than a Loader: Qt 6.4's Loader refuses components of bound files.
     ComponentSlot {

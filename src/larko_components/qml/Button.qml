@@ -13,12 +13,13 @@ Tappable {
 
     Accessible.name: tooltip.length > 0 ? tooltip : label
 
-    // Icons (and labels) are white on filled buttons and on every button in the dark theme.
-    readonly property color foreground: {
-        if (Theme.isDark || buttonType === ButtonType.ButtonType.primary || buttonType === ButtonType.ButtonType.destructive)
-            return "white"
-        return "black"
-    }
+    // Icons and labels: the primary colour's own text colour on primary buttons (dark on the
+    // dark theme's light blue), white on destructive ones and on every other button in the dark
+    // theme.
+    readonly property color foreground: buttonType === ButtonType.ButtonType.primary ? Theme.textOnPrimary
+                                                                                     : plainForeground
+    readonly property color plainForeground: Theme.isDark || buttonType === ButtonType.ButtonType.destructive
+                                             ? "white" : "black"
 
     enabled: hasAction
     opacity: enabled ? 1 : 0.5

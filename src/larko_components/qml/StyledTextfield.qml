@@ -56,7 +56,7 @@ ColumnLayout {
         radius: 8
         color: Theme.card
         border.width: field.input && field.input.activeFocus ? 2 : 1
-        border.color: field.input && field.input.activeFocus ? Theme.primary : Theme.divider
+        border.color: field.input && field.input.activeFocus ? Theme.primary : Theme.outline
         opacity: field.enabled ? 1 : 0.5
 
         RowLayout {

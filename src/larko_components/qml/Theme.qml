@@ -27,12 +27,16 @@ QtObject {
     readonly property color card: isDark ? "#1C1C1E" : "#F2F2F7"
     readonly property real cardRadius: 8
     readonly property color primary: isDark ? tone(0.72) : tone(0.45)
-    readonly property color onPrimary: isDark ? "#0A1A33" : "#FFFFFF"
+    // Not "onPrimary": QML takes a name of "on" and a capital for a signal handler.
+    readonly property color textOnPrimary: isDark ? "#0A1A33" : "#FFFFFF"
     readonly property color primaryContainer: isDark ? tone(0.30) : tone(0.90)
     readonly property color secondaryContainer: isDark ? "#27272A" : "#E4E4E7"
-    readonly property color destructive: isDark ? "#7F1D1D" : "#EF4444"
+    // White text on it reaches 4.5:1 in both themes.
+    readonly property color destructive: isDark ? "#7F1D1D" : "#DC2626"
     readonly property color divider: isDark ? "#3F3F46" : "#D4D4D8"
-    readonly property color outline: isDark ? "#52525B" : "#A1A1AA"
+    // The edge of a control (outline buttons, text fields, switches off): 3:1 against the
+    // background and the cards in both themes. Dividers only separate and may be fainter.
+    readonly property color outline: "#71717A"
     // Hover, focus and press overlay of every tappable element.
     readonly property color overlayGrey: isDark ? "#9E9E9E" : "#BDBDBD"
     readonly property color barrier: Qt.rgba(0, 0, 0, 0.5)

@@ -90,6 +90,47 @@ Item {
             }
         }
 
+        // Text on its fill at least 4.5:1, a control's edge against the page and the cards at
+        // least 3:1, in both themes.
+        function luminance(c) {
+            const channel = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+            return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+        }
+        function contrast(a, b) {
+            const la = luminance(a), lb = luminance(b)
+            return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+        }
+        function test_coloursContrast_data() {
+            const rows = []
+            for (const dark of [false, true]) {
+                const theme = dark ? "dark" : "light"
+                rows.push({ tag: "primary button, " + theme, dark: dark, type: ButtonType.ButtonType.primary })
+                rows.push({ tag: "destructive button, " + theme, dark: dark, type: ButtonType.ButtonType.destructive })
+                rows.push({ tag: "secondary button, " + theme, dark: dark, type: ButtonType.ButtonType.secondary })
+                rows.push({ tag: "switch, " + theme, dark: dark, switchTile: true })
+            }
+            return rows
+        }
+        function test_coloursContrast(data) {
+            ComponentsContext.brightness = data.dark ? 1 : 0
+            if (data.switchTile) {
+                const tile = createTemporaryObject(switchTileComponent, testCase)
+                const track = findChild(tile, "switchTrack")
+                const knob = findChild(tile, "switchKnob")
+                for (const on of [false, true]) {
+                    tile.value = on
+                    for (const ground of [Theme.background, Theme.card])
+                        verify(contrast(track.color, ground) >= 3, "track " + track.color + " on " + ground)
+                    verify(contrast(knob.color, track.color) >= 3, "knob " + knob.color + " on " + track.color)
+                }
+            } else {
+                const button = createTemporaryObject(buttonComponent, testCase, { buttonType: data.type })
+                const ratio = contrast(button.foreground, button.backgroundColor)
+                verify(ratio >= 4.5, button.foreground + " on " + button.backgroundColor + ": " + ratio.toFixed(2))
+            }
+            ComponentsContext.brightness = 0
+        }
+
         function test_pressShrinksAndReleaseActivates() {
             const tappable = createTemporaryObject(tappableComponent, testCase)
             mousePress(tappable)
@@ -156,6 +197,7 @@ Item {
         function test_buttonIconColour_data() {
             return [
                 { tag: "primary, light", type: ButtonType.ButtonType.primary, dark: false, colour: "#ffffff" },
+                { tag: "primary, dark", type: ButtonType.ButtonType.primary, dark: true, colour: "#0a1a33" },
                 { tag: "destructive, light", type: ButtonType.ButtonType.destructive, dark: false, colour: "#ffffff" },
                 { tag: "secondary, light", type: ButtonType.ButtonType.secondary, dark: false, colour: "#000000" },
                 { tag: "outline, light", type: ButtonType.ButtonType.outline, dark: false, colour: "#000000" },

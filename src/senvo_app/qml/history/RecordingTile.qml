@@ -102,7 +102,7 @@ HoverPopup2 {
                 anchors.centerIn: parent
                 text: ComponentsContext.buildDateTimeText(tile.createdAt, "dd.MM.yyyy HH:mm")
                 textFormat: Text.PlainText
-                color: Theme.onPrimary
+                color: Theme.textOnPrimary
                 font.pixelSize: 12
             }
         }

@@ -26,7 +26,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # test environment: display, session bus + keyring, sound, tools
   xvfb xauth x11-utils xdotool xclip imagemagick dbus dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools
-  pulseaudio pulseaudio-utils espeak-ng sox flac sqlite3 curl
+  pulseaudio pulseaudio-utils at-spi2-core python3-pyatspi espeak-ng sox flac sqlite3 curl
   # the test certificate authority of the TLS devserver
   openssl
   # an XEmbed tray host for the tray icon's tests

@@ -1,0 +1,471 @@
+#!/usr/bin/python3
+"""The screens as a screen-reader user walks them, through the accessibility bus (AT-SPI).
+
+One client start against the devserver: page by page, every control must have a name, a role
+and its states; pressing a control through the bus must do what a click does (the same page,
+once); Tab must reach every control of the page, in reading order. The password must never
+reach the bus in the clear.
+
+    screen_reader_walk.py CLIENT DEVSERVER ARTIFACTS
+Runs inside scripts/testenv/run-with.sh --display --keyring (Debian's /usr/bin/python3, which
+has pyatspi).
+"""
+import os
+import re
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+EMAIL = "walk@example.com"
+PASSWORD = "geheim-walk-42"
+WAIT = 10.0  # seconds for one condition; a loaded machine needs some
+
+# The roles a user operates; everything else (labels, panels) is read, not pressed.
+CONTROL_ROLES = {
+    pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX,
+    pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT,
+    pyatspi.ROLE_SLIDER, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_LINK, pyatspi.ROLE_MENU_ITEM,
+}
+TEXT_ROLES = {pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT}
+
+failures = []
+
+
+def fail(page, message):
+    failures.append(f"{page}: {message}")
+    print(f"FAIL {page}: {message}", flush=True)
+
+
+def pump(seconds):
+    """Lets the bus's events in (focus changes) while time passes."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while True:
+        while context.iteration(False):
+            pass
+        if time.monotonic() >= end:
+            return
+        time.sleep(0.02)
+
+
+def wait_for(predicate, timeout=WAIT, interval=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        result = predicate()
+        if result or time.monotonic() > end:
+            return result
+        pump(interval)
+
+
+def run(*args, **kwargs):
+    return subprocess.run(args, check=True, capture_output=True, text=True, **kwargs).stdout
+
+
+class AccessibilityBus:
+    """Turns the session's accessibility bus on, as a screen reader's start does; ends the
+    bus launcher and the registry it started (they outlive the session bus) by their ids."""
+
+    def __init__(self):
+        for prop in ("IsEnabled", "ScreenReaderEnabled"):
+            run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+                f"string:{prop}", "variant:boolean:true")
+        self.pids = [self._pid("--session", "org.a11y.Bus")]
+        address = re.search(r'string "([^"]+)"', run(
+            "dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+            "org.a11y.Bus.GetAddress")).group(1)
+        self.address = address
+
+    @staticmethod
+    def _pid(bus, name):
+        reply = run("dbus-send", bus, "--print-reply", "--dest=org.freedesktop.DBus",
+                    "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                    f"string:{name}")
+        return int(reply.split()[-1])
+
+    def close(self):
+        try:
+            self.pids.append(self._pid(f"--address={self.address}", "org.a11y.atspi.Registry"))
+        except subprocess.CalledProcessError:
+            pass
+        for pid in self.pids:
+            try:
+                os.kill(pid, 15)
+            except ProcessLookupError:
+                pass
+
+
+class Control:
+    def __init__(self, acc):
+        self.acc = acc
+        self.role = acc.getRole()
+        self.role_name = acc.getRoleName()
+        self.name = acc.name or ""
+        self.description = acc.description or ""
+        states = acc.getState()
+        self.focusable = states.contains(pyatspi.STATE_FOCUSABLE)
+        self.focused = states.contains(pyatspi.STATE_FOCUSED)
+        self.enabled = states.contains(pyatspi.STATE_ENABLED)
+        self.checked = states.contains(pyatspi.STATE_CHECKED)
+        extents = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.x, self.y, self.width, self.height = extents.x, extents.y, extents.width, extents.height
+        try:
+            action = acc.queryAction()
+            self.actions = [action.getName(i) for i in range(action.nActions)]
+        except NotImplementedError:
+            self.actions = []
+
+    @property
+    def label(self):
+        """What a screen reader announces it by: a password edit's name is its description."""
+        if self.role == pyatspi.ROLE_PASSWORD_TEXT and not self.name:
+            return self.description
+        return self.name
+
+    def text(self):
+        try:
+            return self.acc.queryText().getText(0, -1)
+        except NotImplementedError:
+            return None
+
+    def __repr__(self):
+        return f"{self.role_name} {self.label!r}"
+
+
+class Walk:
+    def __init__(self, client, devserver, artifacts):
+        self.artifacts = artifacts
+        self.procs = []
+        root = os.environ["SENVO_TEST_ROOT"]
+        server = subprocess.Popen([devserver, "--user", f"{EMAIL}:{PASSWORD}"],
+                                  stdout=subprocess.PIPE, text=True)
+        self.procs.append(server)
+        url = re.search(r"(https?://\S+)", server.stdout.readline()).group(1)
+        self.log_path = os.path.join(root, "walk-client.log")
+        # The kit's own texts (the modals' "Schließen") follow the locale.
+        env = dict(os.environ, SENVO_BACKEND_URL=url, LANG="de_DE.UTF-8", LC_ALL="de_DE.UTF-8")
+        self.client = subprocess.Popen([client], env=env, stdout=open(self.log_path, "w"),
+                                       stderr=subprocess.STDOUT)
+        self.procs.append(self.client)
+        self.focus = None
+        pyatspi.Registry.registerEventListener(self._focus_changed, "object:state-changed:focused")
+        self.app = wait_for(self._find_app, timeout=30)
+        if not self.app:
+            raise SystemExit("the client never showed up on the accessibility bus")
+        self.window_id = wait_for(lambda: run("xdotool", "search", "--name", "^Senvo$").split())[0]
+        run("xdotool", "windowfocus", "--sync", self.window_id)
+
+    def _find_app(self):
+        if self.client.poll() is not None:
+            raise SystemExit("client ended:\n" + open(self.log_path).read())
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.name == "senvo":
+                return app
+        return None
+
+    def _focus_changed(self, event):
+        if event.detail1:
+            self.focus = event.source
+
+    def close(self):
+        for proc in reversed(self.procs):
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+
+    # What is on screen now.
+    def controls(self):
+        found = []
+
+        def visit(acc):
+            if acc is None:
+                return
+            try:
+                states = acc.getState()
+                if not states.contains(pyatspi.STATE_SHOWING):
+                    return
+                if acc.getRole() in CONTROL_ROLES:
+                    found.append(Control(acc))
+                for child in acc:
+                    visit(child)
+            except Exception:  # an element that went away while read
+                return
+
+        self.app.clearCache()
+        visit(self.app)
+        return found
+
+    def control(self, label, role=None):
+        def find():
+            for c in self.controls():
+                if c.label == label and (role is None or c.role == role):
+                    return c
+            return None
+        return wait_for(find)
+
+    def press(self, label, role=None):
+        c = self.control(label, role)
+        if not c:
+            raise AssertionError(f"no control {label!r} among {self.controls()}")
+        # What a screen reader does: the first action.
+        c.acc.queryAction().doAction(0)
+        return c
+
+    def press_last(self, label):
+        """The lowest control of that name: a modal's own, not the header's."""
+        matches = [c for c in self.controls() if c.label == label]
+        if not matches:
+            raise AssertionError(f"no control {label!r} among {self.controls()}")
+        max(matches, key=lambda c: c.y).acc.queryAction().doAction(0)
+
+    def click(self, label):
+        c = self.control(label)
+        if not c:
+            raise AssertionError(f"no control {label!r}")
+        run("xdotool", "mousemove", "--sync", str(c.x + c.width // 2), str(c.y + c.height // 2),
+            "click", "1", "mousemove", "0", "0")
+
+    def type_into(self, label, text):
+        c = self.control(label)
+        c.acc.queryComponent().grabFocus()
+        if not wait_for(lambda: self.focused() and self.focused().label == label):
+            raise AssertionError(f"{label!r} does not take the focus")
+        run("xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace")
+        run("xdotool", "type", "--delay", "20", text)
+
+    def focused(self):
+        """The control that last took the focus, as the bus announced it."""
+        pump(0)
+        try:
+            return Control(self.focus) if self.focus is not None else None
+        except Exception:  # gone since
+            return None
+
+    def shows(self, *labels):
+        names = {c.label for c in self.controls()}
+        return all(label in names for label in labels)
+
+    def settle(self, seconds=0.6):
+        time.sleep(seconds)
+
+    def screenshot(self, name):
+        subprocess.run(["import", "-window", self.window_id,
+                        os.path.join(self.artifacts, f"screen-reader-{name}.png")])
+
+    # The checks of one page.
+    def check_page(self, page, landmarks, tab=True):
+        if not wait_for(lambda: self.shows(*landmarks)):
+            fail(page, f"never showed {landmarks}; shown: {self.controls()}")
+            return
+        self.settle(0.3)
+        controls = self.controls()
+        for c in controls:
+            if not c.label:
+                fail(page, f"unnamed {c.role_name} at {c.x},{c.y}")
+            if not c.actions and c.role not in TEXT_ROLES:
+                fail(page, f"{c} offers no action")
+            if c.role == pyatspi.ROLE_PASSWORD_TEXT and c.text() and set(c.text()) != {"•"}:
+                fail(page, f"{c} hands over its text")
+        if tab:
+            self.check_tab_order(page, [c for c in controls if c.focusable and c.enabled])
+
+    def check_tab_order(self, page, focusable):
+        """Tab goes round every control of the page once, in reading order."""
+        expected = {(c.label, c.role) for c in focusable}
+        seen = []
+        for _ in range(len(focusable) * 2 + 4):
+            before = self.focus
+            run("xdotool", "key", "Tab")
+            wait_for(lambda: self.focus is not before, timeout=2, interval=0.02)
+            f = self.focused()
+            if f is None:
+                continue
+            key = (f.label, f.role)
+            if seen and key == seen[0][0] and len(seen) >= len(expected):
+                break
+            seen.append((key, f.y, f.x))
+        reached = {key for key, _, _ in seen}
+        missing = expected - reached
+        if missing:
+            fail(page, f"Tab never reaches {sorted(missing)}; order: {[k for k, _, _ in seen]}")
+        # Read from the top: start at the control nearest the top left, then no step goes up
+        # by more than a row, and within a row none goes left.
+        if seen:
+            start = min(range(len(seen)), key=lambda i: (seen[i][1], seen[i][2]))
+            ring = seen[start:] + seen[:start]
+            for (a, ay, ax), (b, by, bx) in zip(ring, ring[1:]):
+                if by < ay - 12 or (abs(by - ay) <= 12 and bx < ax):
+                    fail(page, f"Tab goes back from {a[0]!r} to {b[0]!r}")
+                    break
+
+
+def main():
+    client, devserver, artifacts = sys.argv[1:4]
+    os.makedirs(artifacts, exist_ok=True)
+    bus = AccessibilityBus()
+    walk = None
+    try:
+        walk = Walk(client, devserver, artifacts)
+        walk_pages(walk)
+    finally:
+        if walk:
+            walk.close()
+        bus.close()
+    if failures:
+        print(f"{len(failures)} faults found", flush=True)
+        return 1
+    print("screen reader walk: every page passed", flush=True)
+    return 0
+
+
+HEADER = ["Zur Startseite", "Minimize", "Close"]
+SIGNED_IN_HEADER = HEADER + ["Feedback", "Account", "Einstellungen"]
+
+
+def walk_pages(walk):
+    """The pages in the order a user meets them. Each step: where to go (presses through the
+    bus), what shows that the page is there, and what a press there must do."""
+    # Signed out.
+    walk.check_page("welcome", ["Akzeptieren"])
+    walk.press("Akzeptieren")
+    walk.check_page("welcome, terms accepted", ["Mit Email anmelden", "Neues Konto erstellen"])
+    walk.press("Neues Konto erstellen")
+    walk.check_page("registration", ["Dein Name", "Passwort", "Registrieren", "Zurück"])
+    walk.press("Zurück")
+    walk.press("Mit Email anmelden")
+    walk.check_page("sign-in", ["Email", "Passwort", "Anmelden", "Password vergessen?", "Zurück"])
+    walk.press("Password vergessen?")
+    walk.check_page("forgot-password modal", ["Email-Adresse", "Senden"])
+    walk.press_last("Schließen")
+    wait_for(lambda: not walk.shows("Senden"))
+
+    walk.type_into("Email", EMAIL)
+    walk.type_into("Passwort", PASSWORD)
+    field = walk.control("Passwort")
+    if field.role != pyatspi.ROLE_PASSWORD_TEXT:
+        fail("sign-in", f"the password field is a {field.role_name}")
+    if field.text() != "•" * len(PASSWORD):
+        fail("sign-in", f"the password field hands over {field.text()!r}, not the dots")
+    walk.press("Passwort anzeigen")
+    wait_for(lambda: walk.control("Passwort").text() == PASSWORD)
+    walk.press("Passwort ausblenden")
+    walk.press("Anmelden")
+
+    # Signed in.
+    walk.check_page("home", SIGNED_IN_HEADER + ["Aufnahme starten"])
+    walk.screenshot("home")
+    # The header buttons: a press opens the page and stays there, exactly as a click does.
+    for button, landmark in (("Account", "Abmelden"), ("Feedback", "Feedback senden"),
+                             ("Einstellungen", "Erscheinungsbild")):
+        for how in ("press", "click"):
+            getattr(walk, how)(button)
+            if not wait_for(lambda: walk.shows(landmark)):
+                fail("home", f"{how} on {button!r} does not open its page")
+                continue
+            walk.settle()
+            if not walk.shows(landmark):
+                fail("home", f"{how} on {button!r} opens its page and leaves it at once")
+            # One step back leads home: the page is on the history once.
+            walk.press("Zurück")
+            if not wait_for(lambda: walk.shows("Aufnahme starten")):
+                fail("home", f"after a {how} on {button!r} one step back does not lead home")
+                walk.press("Zur Startseite")
+                wait_for(lambda: walk.shows("Aufnahme starten"))
+
+    # A dictation, then its tile: "Senden" opens the details of that recording.
+    before = {c.label for c in walk.controls()}
+    walk.press("Aufnahme starten")
+    if not walk.control("Aufnahme stoppen"):
+        fail("home", "the record button does not start a dictation")
+    else:
+        time.sleep(1.5)
+        walk.press("Aufnahme stoppen")
+    tile = wait_for(lambda: next((c for c in walk.controls() if c.label not in before
+                                  and c.role == pyatspi.ROLE_PUSH_BUTTON
+                                  and c.label not in ("Aufnahme stoppen", "Aufnahme starten")),
+                                 None), timeout=30)
+    if not tile:
+        fail("home", f"no recording tile after the dictation: {walk.controls()}")
+    else:
+        walk.check_page("home with a recording", SIGNED_IN_HEADER + [tile.label])
+        # The keyboard's way to the tile's actions: focus on the card shows them.
+        walk.control(tile.label).acc.queryComponent().grabFocus()
+        walk.press("Senden")
+        walk.check_page("details", SIGNED_IN_HEADER + ["Zurück", "Kopie speichern", "Absenden"])
+        walk.screenshot("details")
+        walk.press("Zurück")
+        wait_for(lambda: walk.shows("Aufnahme starten"))
+
+    # The compact view's history page.
+    walk.press("Einstellungen")
+    walk.press("Ansicht")
+    walk.press("Kompakt")  # the picker closes with the choice
+    wait_for(lambda: not walk.shows("Kompakt"))
+    walk.press("Zurück")
+    walk.press("Historie")
+    walk.check_page("history", SIGNED_IN_HEADER + ["Zurück"] + ([tile.label] if tile else []))
+    walk.press("Einstellungen")
+    walk.press("Ansicht")
+    walk.press("Standard")
+    wait_for(lambda: not walk.shows("Standard"))
+    walk.press("Zur Startseite")
+    wait_for(lambda: walk.shows("Aufnahme starten"))
+
+    walk.press("Account")
+    walk.check_page("account", SIGNED_IN_HEADER + ["Abmelden", "Zurück"])
+    walk.press("Zurück")
+    walk.press("Feedback")
+    walk.check_page("feedback", SIGNED_IN_HEADER + ["Fehler melden", "Feedback senden"])
+    walk.press("Zurück")
+
+    walk.press("Einstellungen")
+    walk.check_page("settings", HEADER + ["Zurück", "Hell", "Dunkel", "System", "Ansicht"])
+    if walk.shows("Einstellungen"):
+        fail("settings", "the settings page offers a settings button of its own")
+    walk.screenshot("settings")
+    # Choices and switches: the first action, the one a screen reader calls, selects.
+    for label, role in (("Dunkel", pyatspi.ROLE_RADIO_BUTTON), ("Hell", pyatspi.ROLE_RADIO_BUTTON),
+                        ("Immer im Vordergrund", pyatspi.ROLE_CHECK_BOX)):
+        before = walk.control(label, role)
+        if not before:
+            fail("settings", f"no {label!r} of the expected role")
+            continue
+        walk.press(label, role)
+        if not wait_for(lambda: walk.control(label, role).checked != before.checked
+                        or (before.role == pyatspi.ROLE_RADIO_BUTTON and before.checked)):
+            fail("settings", f"the first action ({before.actions[:1]}) of {label!r} changes nothing")
+        if label == "Dunkel":
+            walk.settle(0.3)
+            walk.screenshot("settings-dark")
+    walk.press("Immer im Vordergrund", pyatspi.ROLE_CHECK_BOX)
+
+    walk.press("Hotkey")
+    # The modal records the keys pressed, Tab among them: no Tab round there.
+    walk.check_page("hotkey modal", ["Reset to Default", "Save"], tab=False)
+    walk.press_last("Schließen")
+    wait_for(lambda: not walk.shows("Save"))
+    walk.press("Ansicht")
+    walk.check_page("view picker", ["Standard"])
+    walk.press_last("Schließen")
+    wait_for(lambda: not walk.shows("Ansicht auswählen"))
+    walk.press("Mikrofon")
+    walk.check_page("microphone picker", ["Zurücksetzen"])
+    walk.press_last("Schließen")
+
+    for tile, landmark in (("Nutzungsbedingungen", "Zurück"), ("Lizenzen", "Zurück"),
+                           ("Erweiterte Einstellungen", "Zurück"), ("Über uns", "Zurück")):
+        walk.press(tile)
+        walk.check_page(f"information page {tile!r}", [landmark])
+        walk.press("Zurück")
+        wait_for(lambda: walk.shows("Erscheinungsbild"))
+    walk.press("Zurück")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -138,7 +138,6 @@ class Control:
 class Walk:
     def __init__(self, client, devserver, artifacts):
         self.artifacts = artifacts
-        self.procs = []
         root = os.environ["SENVO_TEST_ROOT"]
         server = subprocess.Popen([devserver, "--user", f"{EMAIL}:{PASSWORD}"],
                                   stdout=subprocess.PIPE, text=True)
@@ -155,8 +154,14 @@ class Walk:
         self.app = wait_for(self._find_app, timeout=30)
         if not self.app:
             raise SystemExit("the client never showed up on the accessibility bus")
-        self.window_id = wait_for(lambda: run("xdotool", "search", "--name", "^Senvo$").split())[0]
+        self.window_id = wait_for(self._window_id, timeout=30)
         run("xdotool", "windowfocus", "--sync", self.window_id)
+
+    @staticmethod
+    def _window_id():
+        info = subprocess.run(["xwininfo", "-name", "Senvo"], capture_output=True, text=True).stdout
+        found = re.search(r"Window id: (0x[0-9a-f]+)", info)
+        return str(int(found.group(1), 16)) if found else None
 
     def _find_app(self):
         if self.client.poll() is not None:
@@ -311,7 +316,9 @@ def main():
     bus = AccessibilityBus()
     walk = None
     try:
-        walk = Walk(client, devserver, artifacts)
+        walk = Walk.__new__(Walk)
+        walk.procs = []
+        walk.__init__(client, devserver, artifacts)
         walk_pages(walk)
     finally:
         if walk:

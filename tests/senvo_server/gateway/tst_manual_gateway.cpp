@@ -95,6 +95,14 @@ private slots:
                         .body = R"({"generated_text":"x","model":"m"})"});
         QCOMPARE(failureOf(backend->manualGateway().createTranscript(flacBody())),
                  "Failed to create transcript: " + reason);
+        // The status goes with the failure, for the outbox to tell refusals from passing faults.
+        server->script({.path = "/main/v1/transcribe", .status = status, .reason = reason});
+        try {
+            runTask(backend->manualGateway().createTranscript(flacBody()));
+            QFAIL("no failure");
+        } catch (const TranscriptStatusError& error) {
+            QCOMPARE(error.statusCode(), status);
+        }
     }
 
     void unreadableTranscriptAnswersFail_data() {

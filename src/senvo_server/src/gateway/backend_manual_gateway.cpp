@@ -55,8 +55,8 @@ BackendManualGateway::createTranscript(MainCreateTranscriptBody body) {
     const HttpTimeLimits limits = api_.timeLimits().forUpload(request.body.size());
     const HttpResponse response = co_await api_.transport().send(std::move(request), limits);
     if (response.statusCode != 200)
-        throw std::runtime_error("Failed to create transcript: " +
-                                 response.reasonPhrase.toStdString());
+        throw TranscriptStatusError(response.statusCode, "Failed to create transcript: " +
+                                                             response.reasonPhrase.toStdString());
     const Json answer = readAnswer(response.body, "Transcript");
     constexpr auto record = "MainCreateTranscriptResult";
     const Json& object = wire::object(answer, record);

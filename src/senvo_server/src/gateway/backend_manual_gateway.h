@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <stdexcept>
 
 namespace senvo {
 
@@ -17,6 +18,19 @@ struct MainCreateTranscriptBody {
     QString mimeType;
     QString fileExtension;
     QByteArray bytes;
+};
+
+// The backend answered a transcription with a status other than 200; the status tells a refusal
+// that will not pass from one that may.
+class TranscriptStatusError : public std::runtime_error {
+public:
+    TranscriptStatusError(int statusCode, const std::string& message)
+        : std::runtime_error(message)
+        , statusCode_(statusCode) {}
+    int statusCode() const { return statusCode_; }
+
+private:
+    int statusCode_;
 };
 
 struct MainCreateTranscriptResult {

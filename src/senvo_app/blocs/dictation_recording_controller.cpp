@@ -1,5 +1,8 @@
 #include "dictation_recording_controller.h"
 
+#include "blocs/dictation_row.h"
+#include "blocs/outbox_bloc.h"
+
 #include "larko_components/toast/toast_builder.h"
 #include "larko_utils/async/detached.h"
 #include "larko_utils/async/uncaught_errors.h"
@@ -28,17 +31,6 @@ namespace {
 using larko::logLine;
 using larko::UncaughtErrors::describe;
 
-// "H:MM:SS.ffffff", the way durations appear in the log.
-QString durationText(std::chrono::microseconds duration) {
-    const auto micros = duration.count();
-    const auto seconds = micros / 1'000'000;
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(seconds / 3600)
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-        .arg(micros % 1'000'000, 6, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 QString name(DictationRecordingStatus status) {
@@ -55,6 +47,13 @@ DictationRecordingController::DictationRecordingController(Parts parts)
     , delivery_({parts_.autoPaste, parts_.pasteOnlyIntoStartWindow, parts_.copyText}) {
     larko::runDetached(parts_.recordingFileStore->createDirectory(),
                        QStringLiteral("Creating the folder of recordings"));
+    // A dictation the outbox delivered by itself needs no retry from here any more.
+    if (parts_.outbox)
+        connect(parts_.outbox, &OutboxBloc::delivered, this, [this](const QString& id) {
+            QList<FailedDictation> remaining = failedDictations.value();
+            if (remaining.removeIf([&id](const FailedDictation& f) { return f.id.value == id; }))
+                failedDictations.add(remaining);
+        });
 }
 
 DictationRecordingController::~DictationRecordingController() = default;
@@ -202,6 +201,10 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
     bool ownsRecorder = true;
     // Set while the file read is being transcribed: a failure then is worth a retry.
     std::optional<FailedDictation> retryable;
+    const QPointer<OutboxBloc> outbox = parts_.outbox;
+    // Keeping the dictation on disk, beside its upload.
+    std::optional<QCoro::Task<bool>> keeping;
+    bool kept = false;
     std::exception_ptr failure;
     try {
         // A precise timer: a coarse one may end several milliseconds late, all of it latency.
@@ -251,6 +254,8 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
         QElapsedTimer converting;
         converting.start();
         retryable = FailedDictation{id, *path, stoppedAt};
+        if (outbox)
+            keeping.emplace(outbox->keep(id, *path, stoppedAt));
         auto transcribing = transcripts->createTranscript(
             {QStringLiteral("audio/flac"), QStringLiteral("flac"), bytes});
         const MainCreateTranscriptResult result = co_await std::move(transcribing);
@@ -261,10 +266,35 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
         status.add(DictationRecordingStatus::finished);
         deliverText(result.generatedText, startWindow);
 
-        auto storing = storeRecording(id, result, bytes, std::nullopt);
+        if (keeping) {
+            auto keepingNow = std::move(*keeping);
+            keeping.reset();
+            kept = co_await std::move(keepingNow);
+        }
+        if (kept && outbox) {
+            auto saving = outbox->saveAnswer(id, result);
+            co_await std::move(saving);
+        }
+        auto storing = storeDictationRow(parts_.database, parts_.appSession.id, id, result, bytes,
+                                         std::nullopt);
         co_await std::move(storing);
+        if (kept && outbox) {
+            auto forgetting = outbox->forget(id);
+            co_await std::move(forgetting);
+        }
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (keeping) {
+        // The upload failed while the dictation was still being kept.
+        auto keepingNow = std::move(*keeping);
+        keeping.reset();
+        kept = co_await std::move(keepingNow);
+    }
+    // Once kept, the outbox sends it again from here.
+    if (kept && outbox && failure) {
+        auto handing = outbox->ownFlowFailed(*recordingId, failure);
+        co_await std::move(handing);
     }
     if (!failure || !alive)
         co_return;
@@ -280,31 +310,6 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
     }
     if (ownsRecorder)
         releaseRecorder();
-}
-
-QCoro::Task<bool>
-DictationRecordingController::storeRecording(RecordingId id, MainCreateTranscriptResult result,
-                                             QByteArray bytes,
-                                             std::optional<QDateTime> recordedAt) {
-    const QPointer<DictationRecordingController> alive(this);
-    const auto database = parts_.database;
-    auto measuring =
-        dictationController_->getRecordingDurationFromBytes(RecordingFileType::flac, bytes);
-    const std::chrono::microseconds duration = co_await std::move(measuring);
-    if (!alive)
-        co_return false;
-    logLine(QStringLiteral("Recording duration: ") + durationText(duration));
-
-    auto entry = RecordingsTableCompanion::insert(
-        CloudRecordingId{id.value}, parts_.appSession.id, result.model, result.generatedText,
-        RecordingStatus::waiting, RecordingFileType::flac, duration, id);
-    if (recordedAt) {
-        entry.createdAt = *recordedAt;
-        entry.updatedAt = *recordedAt;
-    }
-    auto inserting = database->recordingsDao().insertRecording(std::move(entry));
-    co_await std::move(inserting);
-    co_return true;
 }
 
 void DictationRecordingController::showTranscriptionError(const QString& error,
@@ -333,26 +338,39 @@ QCoro::Task<> DictationRecordingController::retryFailedDictation(RecordingId id)
     const QPointer<DictationRecordingController> alive(this);
     const auto transcripts = parts_.transcripts;
     std::exception_ptr failure;
+    const QPointer<OutboxBloc> outbox = parts_.outbox;
     try {
-        auto reading = dictationController_->getRecordingBytes(dictation.path);
-        const QByteArray bytes = co_await std::move(reading);
+        // Nothing when the outbox is sending it already: its text then arrives as a late one.
+        std::optional<QString> text;
+        if (outbox && outbox->holds(id)) {
+            auto sending = outbox->sendNow(id);
+            text = co_await std::move(sending);
+        } else {
+            auto reading = dictationController_->getRecordingBytes(dictation.path);
+            const QByteArray bytes = co_await std::move(reading);
+            if (!alive)
+                co_return;
+            auto transcribing = transcripts->createTranscript(
+                {QStringLiteral("audio/flac"), QStringLiteral("flac"), bytes});
+            const MainCreateTranscriptResult result = co_await std::move(transcribing);
+            if (!alive)
+                co_return;
+            auto storing = storeDictationRow(parts_.database, parts_.appSession.id, id, result,
+                                             bytes, dictation.recordedAt);
+            co_await std::move(storing);
+            text = result.generatedText;
+        }
         if (!alive)
-            co_return;
-        auto transcribing = transcripts->createTranscript(
-            {QStringLiteral("audio/flac"), QStringLiteral("flac"), bytes});
-        const MainCreateTranscriptResult result = co_await std::move(transcribing);
-        if (!alive)
-            co_return;
-        auto storing = storeRecording(id, result, bytes, dictation.recordedAt);
-        if (!co_await std::move(storing))
             co_return;
         QList<FailedDictation> remaining = failedDictations.value();
         remaining.removeAll(dictation);
         failedDictations.add(remaining);
-        parts_.copyText(result.generatedText);
-        lastText_ = result.generatedText;
-        larko::ToastBuilder::showAutoCloseToast(QString::fromUtf8(retriedTextCopied), std::nullopt,
-                                                larko::ToastType::success);
+        if (text) {
+            parts_.copyText(*text);
+            lastText_ = *text;
+            larko::ToastBuilder::showAutoCloseToast(QString::fromUtf8(retriedTextCopied),
+                                                    std::nullopt, larko::ToastType::success);
+        }
     } catch (...) {
         failure = std::current_exception();
     }

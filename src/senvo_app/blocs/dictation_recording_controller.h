@@ -27,6 +27,7 @@ namespace senvo {
 
 class AppDatabase;
 class AutoPasteService;
+class OutboxBloc;
 class RecordingFileStore;
 struct MainCreateTranscriptResult;
 class TranscriptSource;
@@ -103,6 +104,9 @@ public:
         std::function<void(const QString&)> copyText = copyToSystemClipboard;
         // Whether a text goes only into the window its dictation began in.
         std::function<bool()> pasteOnlyIntoStartWindow = [] { return true; };
+        // Keeps each stopped dictation on disk until its row is stored and sends it again after
+        // a failure; none: a failed dictation lives in `failedDictations` only.
+        OutboxBloc* outbox = nullptr;
     };
 
     explicit DictationRecordingController(Parts parts);
@@ -128,9 +132,10 @@ public:
                                                std::optional<AudioInputDevice> device);
     [[nodiscard]] QCoro::Task<> stopRecording(bool isKeyUpEvent);
     void clearValues();
-    // Sends a failed dictation's audio again. On success the row is stored with the original
-    // recording time, the text goes to the clipboard and the entry leaves the list; on failure
-    // the entry stays. Nothing happens for an unknown id or one whose retry is running.
+    // Sends a failed dictation's audio again (through the outbox when it holds it). On success the
+    // row is stored with the original recording time, the text goes to the clipboard and the entry
+    // leaves the list; on failure the entry stays. Nothing happens for an unknown id or one whose
+    // retry is running.
     [[nodiscard]] QCoro::Task<> retryFailedDictation(RecordingId id);
     // The text of this run's last transcribed dictation again, into the window that has the
     // focus now (the one before, when that is the client's own, as for a start); its paste
@@ -143,11 +148,6 @@ private:
     [[nodiscard]] QCoro::Task<> finishDictation();
     // The one place where a transcribed dictation's text leaves for another application.
     void deliverText(const QString& text, std::optional<qint64> startWindow);
-    // Measures the audio and stores the dictation's row; false when the controller went away.
-    [[nodiscard]] QCoro::Task<bool> storeRecording(RecordingId id,
-                                                   MainCreateTranscriptResult result,
-                                                   QByteArray bytes,
-                                                   std::optional<QDateTime> recordedAt);
     // The error toast of a failed transcription, with its retry button.
     void showTranscriptionError(const QString& error, const RecordingId& id);
     // Ends the recorder state of a recording that still owns the recorder.

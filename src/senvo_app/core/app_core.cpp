@@ -62,6 +62,8 @@ QCoro::Task<std::unique_ptr<AppCore>> buildAppCore(AppPlatform platform) {
     core->settingsStore =
         std::make_unique<larko::PreferencesKeyValueStore>(QString::fromLatin1(settingsPrefix));
     core->appSettingsBloc = std::make_unique<AppSettingsBloc>(*core->settingsStore);
+    core->outboxStore =
+        std::make_unique<larko::PreferencesKeyValueStore>(QStringLiteral("senvo_outbox_v1"));
 
     core->credentialsStore = std::make_unique<SecureKeyValueStore>(
         QString::fromLatin1(credentialsService), QString::fromLatin1(credentialsPrefix));

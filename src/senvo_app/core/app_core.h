@@ -84,6 +84,8 @@ public:
 
     AppPlatform platform;
     std::unique_ptr<larko::KeyValueStore> settingsStore;
+    // Which account the stored session belongs to, for finding its outbox offline.
+    std::unique_ptr<larko::KeyValueStore> outboxStore;
     std::unique_ptr<AppSettingsBloc> appSettingsBloc;
     std::unique_ptr<larko::KeyValueStore> credentialsStore;
     std::unique_ptr<larko::KeyValueStore> legacyCredentialsStore;

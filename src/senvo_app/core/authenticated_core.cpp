@@ -7,13 +7,56 @@
 #include "core/app_core.h"
 #include "login/user_bloc.h"
 
+#include "larko_utils/async/detached.h"
+#include "larko_utils/log/log.h"
 #include "senvo_db/src/db/app/recordings_dao.h"
+#include "senvo_db/src/db/outbox/outbox_account.h"
 #include "senvo_db/src/db/storage/storage_provider_bloc.h"
 #include "senvo_native_tools/native/senvo_native_tools.h"
 #include "senvo_server/src/auth/senvo_backend_bloc.h"
 #include "senvo_server/src/gateway/backend_manual_gateway.h"
 
+#include <QDir>
+#include <QNetworkInformation>
+#include <QPointer>
+
 namespace senvo {
+
+namespace {
+
+// Opens the account's outbox unless one is open; a failure (the disk) leaves the dictations
+// without one, as before there was any.
+QCoro::Task<> openAccountOutbox(QPointer<OutboxBloc> outbox, QString base, QString accountId) {
+    if (!outbox || outbox->isOpen())
+        co_return;
+    std::shared_ptr<Outbox> opened;
+    try {
+        opened = std::make_shared<Outbox>(Outbox::accountFolder(base, accountId));
+    } catch (const std::exception& error) {
+        larko::logLine(QStringLiteral("The outbox cannot be opened: ") +
+                       QString::fromUtf8(error.what()));
+        co_return;
+    }
+    auto opening = outbox->open(std::move(opened));
+    co_await std::move(opening);
+}
+
+// The system's word that the network is back ends the outbox's wait at once.
+void wakeWhenTheNetworkReturns(OutboxBloc& outbox) {
+    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        return;
+    QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged,
+                     &outbox, [&outbox](QNetworkInformation::Reachability reachability) {
+                         if (reachability == QNetworkInformation::Reachability::Online)
+                             outbox.wake();
+                     });
+}
+
+} // namespace
+
+QString outboxBaseFolder(const QString& applicationSupportPath) {
+    return QDir(applicationSupportPath).filePath(QStringLiteral("outbox"));
+}
 
 AuthenticatedCore::AuthenticatedCore() = default;
 AuthenticatedCore::~AuthenticatedCore() = default;
@@ -47,16 +90,47 @@ QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& 
         RecordingsModel::Order::newestFirst);
     core->recordingActions = std::make_unique<RecordingActions>(
         core->storage.database->recordingsDao(), core->storage.recordingFileStore);
+    const auto transcripts =
+        std::make_shared<BackendManualGateway>(appCore.backendBloc->manualGateway());
+    core->outboxBloc = std::make_unique<OutboxBloc>(OutboxBloc::Parts{
+        .database = core->storage.database,
+        .appSession = core->storage.appSession,
+        .transcripts = transcripts,
+    });
+    wakeWhenTheNetworkReturns(*core->outboxBloc);
+    // The account is known at once when this session was seen before; otherwise once the user
+    // has loaded from the backend.
+    const QString outboxBase = outboxBaseFolder(appCore.applicationSupportPath);
+    const std::optional<AuthSession> session = appCore.backendBloc->authClient().currentSession();
+    if (session) {
+        auto recalling = recallOutboxAccount(*appCore.outboxStore, session->id);
+        if (const std::optional<QString> account = co_await std::move(recalling)) {
+            auto opening = openAccountOutbox(core->outboxBloc.get(), outboxBase, *account);
+            co_await std::move(opening);
+        }
+    }
+    larko::KeyValueStore* outboxStore = appCore.outboxStore.get();
+    core->outboxAccountSubscription = core->userBloc->user.listen(
+        [outbox = QPointer<OutboxBloc>(core->outboxBloc.get()), outboxBase, outboxStore,
+         sessionId = session ? session->id : QString()](const std::optional<AuthUser>& user) {
+            if (!user || user->id.isEmpty())
+                return;
+            larko::runDetached(openAccountOutbox(outbox, outboxBase, user->id),
+                               QStringLiteral("Opening the outbox"));
+            if (!sessionId.isEmpty())
+                larko::runDetached(rememberOutboxAccount(*outboxStore, sessionId, user->id),
+                                   QStringLiteral("Remembering the outbox's account"));
+        });
     core->dictationBloc = std::make_unique<DictationBloc>(
         *appCore.appSettingsBloc, DictationRecordingController::Parts{
                                       .database = core->storage.database,
                                       .appSession = core->storage.appSession,
                                       .recordingFileStore = core->storage.recordingFileStore,
-                                      .transcripts = std::make_shared<BackendManualGateway>(
-                                          appCore.backendBloc->manualGateway()),
+                                      .transcripts = transcripts,
                                       .autoPaste = appCore.platform.nativeTools.autoPaste(),
                                       .createAudioRecorder = appCore.platform.createAudioRecorder,
                                       .clock = std::make_shared<SteadyClock>(),
+                                      .outbox = core->outboxBloc.get(),
                                   });
     core->soundCues = std::make_unique<SoundCues>(
         *appCore.appSettingsBloc,

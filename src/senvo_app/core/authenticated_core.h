@@ -4,6 +4,7 @@
 #include "blocs/hid_bloc.h"
 #include "blocs/hotkey_bloc.h"
 #include "blocs/navigation_bloc.h"
+#include "blocs/outbox_bloc.h"
 #include "details/recording_details_bloc.h"
 #include "history/recording_actions.h"
 #include "larko_utils/bloc/bloc_definer.h"
@@ -71,7 +72,11 @@ public:
     // Declared after the storage whose database it follows, so it goes first.
     std::unique_ptr<RecordingsModel> recordings;
     std::unique_ptr<RecordingActions> recordingActions;
-    // Declared after the storage it records into, so it goes first.
+    // The signed-in account's dictations not stored yet; opened once the account is known.
+    std::unique_ptr<OutboxBloc> outboxBloc;
+    // Opens the outbox when the user has loaded and remembers whose session this is.
+    larko::Subscription outboxAccountSubscription;
+    // Declared after the storage it records into and the outbox it keeps in, so it goes first.
     std::unique_ptr<DictationBloc> dictationBloc;
     // Follows the dictation's capture, declared after it so it goes first.
     std::unique_ptr<SoundCues> soundCues;
@@ -85,5 +90,9 @@ public:
 
 [[nodiscard]] QCoro::Task<std::unique_ptr<AuthenticatedCore>>
 buildAuthenticatedCore(AppCore& appCore);
+
+// The folder that holds every account's outbox, beside (not inside) the recordings folder that
+// each signed-in start empties.
+QString outboxBaseFolder(const QString& applicationSupportPath);
 
 } // namespace senvo

@@ -1,5 +1,6 @@
 #include "blocs/dictation_bloc.h"
 #include "blocs/dictation_recording_controller.h"
+#include "blocs/outbox_bloc.h"
 
 #include "dictation_fakes.h"
 #include "fakes/manual_clock.h"
@@ -18,6 +19,7 @@
 #include "senvo_native_tools/native/senvo_native_tools.h"
 #include "senvo_server/src/auth/senvo_backend_bloc.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -357,6 +359,68 @@ private slots:
         record(1s);
         runTask(controller->stopRecording(false));
         QTRY_COMPARE(rows.size(), std::size_t(1));
+    }
+
+    // With an outbox, a dictation is kept from the key-up until its row is stored. One whose
+    // upload failed is sent again by itself: stored at its recording time, never pasted (the
+    // focus may be anywhere by then), offered for copying, and gone from the failed list.
+    void outboxKeepsTheDictationUntilItsRowIsStored() {
+        const QString outboxFolder = support.filePath(QStringLiteral("outbox/account"));
+        OutboxBloc outbox(OutboxBloc::Parts{.database = storage.database,
+                                            .appSession = storage.appSession,
+                                            .transcripts = transcripts,
+                                            .copyText = [this](const QString& t) { copied << t; },
+                                            .firstRetryDelay = 200ms,
+                                            .longestRetryDelay = 400ms});
+        runTask(outbox.open(std::make_shared<Outbox>(outboxFolder)));
+        auto withOutbox = parts();
+        withOutbox.outbox = &outbox;
+        statusSubscription.cancel();
+        controller = std::make_unique<DictationRecordingController>(withOutbox);
+        const auto entriesOnDisk = [&outboxFolder] {
+            return QDir(outboxFolder).entryList(QDir::Files).size();
+        };
+
+        transcripts->answers = {transcript};
+        nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
+        record(1s, *controller);
+        runTask(controller->stopRecording(false));
+        QTRY_COMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(entriesOnDisk(), 0);
+        QTRY_COMPARE(nativeSide->calls().size(), std::size_t(1));
+
+        // The upload fails while the connection is down; it is on disk before that failure.
+        transcripts->hold = true;
+        transcripts->answers = {QStringLiteral("Could not connect to server")};
+        const auto failing = record(1s, *controller);
+        bool stopped = false;
+        stopInBackground(false, stopped);
+        QTRY_COMPARE(transcripts->waiting, 1);
+        QTRY_COMPARE(entriesOnDisk(), 2);
+        QCOMPARE(outbox.pending.value().front().state, PendingDictation::State::sending);
+        const QDateTime recordedAt = outbox.pending.value().front().recordedAt;
+        const MainCreateTranscriptResult late{QStringLiteral("senvo-de-1"),
+                                              QStringLiteral("Nachgereicht.")};
+        transcripts->answers.push_back(late);
+        transcripts->hold = false;
+        emit transcripts->released();
+        QTRY_VERIFY(stopped);
+        QCOMPARE(controller->failedDictations.value().size(), 1);
+
+        QTRY_COMPARE(rows.size(), std::size_t(2));
+        QCOMPARE(rows.back().id, failing);
+        QCOMPARE(rows.back().generatedText, late.generatedText);
+        QCOMPARE(rows.back().createdAt.toSecsSinceEpoch(), recordedAt.toSecsSinceEpoch());
+        QCOMPARE(entriesOnDisk(), 0);
+        QVERIFY(controller->failedDictations.value().isEmpty());
+        QTest::qWait(100);
+        QCOMPARE(nativeSide->calls().size(), std::size_t(1)); // the first dictation's paste only
+        const QString announcement =
+            QString::fromUtf8(OutboxBloc::lateTextTitle)
+                .arg(recordedAt.toLocalTime().toString(QStringLiteral("HH:mm")));
+        QVERIFY2(toastTitles().contains(announcement), qPrintable(toastTitles().join('|')));
+        QVERIFY(copied.isEmpty());
+        controller.reset();
     }
 
     // Two dictations whose upload failed are sent again, in either order, one of them through

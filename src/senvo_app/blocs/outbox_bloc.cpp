@@ -1,0 +1,382 @@
+#include "outbox_bloc.h"
+
+#include "blocs/dictation_row.h"
+#include "larko_components/toast/toast_builder.h"
+#include "larko_utils/async/detached.h"
+#include "larko_utils/async/uncaught_errors.h"
+#include "larko_utils/log/log.h"
+#include "senvo_server/api/wire_format.h"
+#include "senvo_server/src/gateway/backend_manual_gateway.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace senvo {
+
+namespace {
+
+using larko::logLine;
+using larko::UncaughtErrors::describe;
+
+bool isPassingStatus(int status) {
+    return status == 408 || status == 429 || (status >= 500 && status <= 599);
+}
+
+QByteArray readAudio(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw OutboxError(
+            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    return file.readAll();
+}
+
+} // namespace
+
+OutboxBloc::OutboxBloc(Parts parts, QObject* parent)
+    : QObject(parent)
+    , parts_(std::move(parts)) {
+    retryTimer_.setSingleShot(true);
+    connect(&retryTimer_, &QTimer::timeout, this, [this] { scheduleNext(); });
+}
+
+OutboxBloc::~OutboxBloc() = default;
+
+bool OutboxBloc::mayPass(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TranscriptStatusError& error) {
+        return isPassingStatus(error.statusCode());
+    } catch (const WireFormatError&) {
+        return false; // the backend answered; the same audio gets the same answer
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    } catch (...) {
+        // No answer at all (refused, dropped, timed out), or the disk or database.
+        return true;
+    }
+}
+
+OutboxRejection OutboxBloc::rejectionOf(const std::exception_ptr& failure) {
+    int status = 0;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TranscriptStatusError& error) {
+        status = error.statusCode();
+    } catch (...) {
+    }
+    return {status, describe(failure)};
+}
+
+QCoro::Task<> OutboxBloc::open(std::shared_ptr<Outbox> outbox) {
+    if (outbox_ || opening_)
+        co_return;
+    opening_ = true;
+    const QPointer<OutboxBloc> alive(this);
+    auto reading = QtConcurrent::run([outbox] { return outbox->entries(); });
+    QList<OutboxEntry> entries = co_await std::move(reading);
+    if (!alive)
+        co_return;
+    outbox_ = std::move(outbox);
+    opening_ = false;
+    for (OutboxEntry& entry : entries) {
+        if (entry.rejection && entry.rejection->status == 401) {
+            entry.rejection.reset();
+            const auto shared = outbox_;
+            auto updating = QtConcurrent::run([shared, entry] { shared->update(entry); });
+            co_await std::move(updating);
+            if (!alive)
+                co_return;
+        }
+        slots_.try_emplace(entry.id.value, Slot{entry});
+    }
+    logLine(QStringLiteral("Outbox opened with %1 dictations").arg(entries.size()));
+    publish();
+    scheduleNext();
+}
+
+QCoro::Task<bool> OutboxBloc::keep(RecordingId id, QString recordingPath, QDateTime recordedAt) {
+    if (!outbox_)
+        co_return false;
+    const QPointer<OutboxBloc> alive(this);
+    const auto outbox = outbox_;
+    // Marked as being sent at once: the own flow uploads it right now.
+    slots_[id.value] = Slot{OutboxEntry{id, recordedAt.toUTC(), {}, {}}, true};
+    publish();
+    try {
+        // Syncing may take long on a busy disk; the upload runs meanwhile.
+        auto keeping = QtConcurrent::run([outbox, id, recordingPath, recordedAt] {
+            outbox->keep(id, recordingPath, recordedAt);
+        });
+        co_await std::move(keeping);
+        co_return true;
+    } catch (...) {
+        const QString error = describe(std::current_exception());
+        logLine(QStringLiteral("Dictation %1 could not be kept in the outbox: %2")
+                    .arg(id.value, error));
+        if (alive) {
+            slots_.erase(id.value);
+            publish();
+        }
+        co_return false;
+    }
+}
+
+QCoro::Task<> OutboxBloc::saveAnswer(RecordingId id, MainCreateTranscriptResult result) {
+    const auto slot = slots_.find(id.value);
+    if (slot == slots_.end() || !outbox_)
+        co_return;
+    slot->second.entry.answer = OutboxAnswer{result.model, result.generatedText};
+    const OutboxEntry entry = slot->second.entry;
+    const auto outbox = outbox_;
+    try {
+        auto saving = QtConcurrent::run([outbox, entry] { outbox->update(entry); });
+        co_await std::move(saving);
+    } catch (...) {
+        // The dictation itself goes on; without the saved answer a crash means one more upload.
+        logLine(QStringLiteral("The answer for dictation %1 was not saved: %2")
+                    .arg(id.value, describe(std::current_exception())));
+    }
+}
+
+QCoro::Task<> OutboxBloc::forget(RecordingId id) {
+    if (!slots_.count(id.value) || !outbox_)
+        co_return;
+    const QPointer<OutboxBloc> alive(this);
+    const auto outbox = outbox_;
+    std::exception_ptr failure;
+    try {
+        auto removing = QtConcurrent::run([outbox, id] { outbox->remove(id); });
+        co_await std::move(removing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (failure) {
+        // The row is stored; the entry stays and is cleared by the next send (which finds it).
+        logLine(QStringLiteral("Dictation %1 stays in the outbox: %2")
+                    .arg(id.value, describe(failure)));
+        slots_.at(id.value).sending = false;
+        publish();
+        co_return;
+    }
+    slots_.erase(id.value);
+    // The backend answered: whatever waits for it goes now.
+    failuresInARow_ = 0;
+    nextTryAt_.reset();
+    publish();
+    emit delivered(id.value);
+    scheduleNext();
+}
+
+QCoro::Task<> OutboxBloc::ownFlowFailed(RecordingId id, std::exception_ptr failure) {
+    const auto slot = slots_.find(id.value);
+    if (slot == slots_.end())
+        co_return;
+    slot->second.sending = false;
+    if (mayPass(failure)) {
+        noteFailureThatMayPass();
+        publish();
+        scheduleNext();
+        co_return;
+    }
+    auto rejecting = reject(id, rejectionOf(failure));
+    co_await std::move(rejecting);
+}
+
+QCoro::Task<> OutboxBloc::reject(RecordingId id, OutboxRejection rejection) {
+    const auto slot = slots_.find(id.value);
+    if (slot == slots_.end())
+        co_return;
+    logLine(QStringLiteral("Dictation %1 refused: %2").arg(id.value, rejection.reason));
+    slot->second.entry.rejection = std::move(rejection);
+    const OutboxEntry entry = slot->second.entry;
+    publish();
+    const auto outbox = outbox_;
+    auto saving = QtConcurrent::run([outbox, entry] { outbox->update(entry); });
+    co_await std::move(saving);
+}
+
+QCoro::Task<std::optional<QString>> OutboxBloc::sendNow(RecordingId id) {
+    const auto slot = slots_.find(id.value);
+    if (slot == slots_.end() || slot->second.sending)
+        co_return std::nullopt;
+    const QPointer<OutboxBloc> alive(this);
+    std::exception_ptr failure;
+    try {
+        auto delivering = deliver(id);
+        co_return co_await std::move(delivering);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive && !mayPass(failure)) {
+        auto rejecting = reject(id, rejectionOf(failure));
+        co_await std::move(rejecting);
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<QString> OutboxBloc::deliver(RecordingId id) {
+    const QPointer<OutboxBloc> alive(this);
+    Slot& slot = slots_.at(id.value);
+    slot.sending = true;
+    publish();
+    // Kept by this task: the controller may be gone when an answer arrives.
+    const auto outbox = outbox_;
+    const auto transcripts = parts_.transcripts;
+    const auto database = parts_.database;
+    const AppSessionId sessionId = parts_.appSession.id;
+    OutboxEntry entry = slot.entry;
+    try {
+        const QString path = outbox->audioPath(id);
+        auto reading = QtConcurrent::run([path] { return readAudio(path); });
+        const QByteArray bytes = co_await std::move(reading);
+        if (!entry.answer) {
+            auto transcribing = transcripts->createTranscript(
+                {QStringLiteral("audio/flac"), QStringLiteral("flac"), bytes});
+            const MainCreateTranscriptResult result = co_await std::move(transcribing);
+            // Saved first: a crash before the row is committed stores the row from it.
+            entry.answer = OutboxAnswer{result.model, result.generatedText};
+            entry.rejection.reset();
+            auto saving = QtConcurrent::run([outbox, entry] { outbox->update(entry); });
+            co_await std::move(saving);
+        }
+        auto storing = storeDictationRow(database, sessionId, id,
+                                         {entry.answer->model, entry.answer->generatedText}, bytes,
+                                         entry.recordedAt);
+        co_await std::move(storing);
+        auto removing = QtConcurrent::run([outbox, id] { outbox->remove(id); });
+        co_await std::move(removing);
+    } catch (...) {
+        if (alive) {
+            const auto still = slots_.find(id.value);
+            if (still != slots_.end()) {
+                still->second.entry = entry;
+                still->second.sending = false;
+            }
+            publish();
+        }
+        throw;
+    }
+    if (alive) {
+        slots_.erase(id.value);
+        publish();
+        emit delivered(id.value);
+    }
+    co_return entry.answer->generatedText;
+}
+
+QCoro::Task<> OutboxBloc::sendOldest() {
+    const auto oldest =
+        std::find_if(pending.value().begin(), pending.value().end(), [](const PendingDictation& p) {
+            return p.state == PendingDictation::State::waiting;
+        });
+    if (oldest == pending.value().end())
+        co_return;
+    const RecordingId id = oldest->id;
+    const QDateTime recordedAt = oldest->recordedAt;
+    const QPointer<OutboxBloc> alive(this);
+    loopSending_ = true;
+    std::exception_ptr failure;
+    QString text;
+    try {
+        auto delivering = deliver(id);
+        text = co_await std::move(delivering);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    loopSending_ = false;
+    if (!failure) {
+        failuresInARow_ = 0;
+        nextTryAt_.reset();
+        offerLateText(recordedAt, text);
+    } else if (mayPass(failure)) {
+        logLine(QStringLiteral("Sending dictation %1 failed, tried again later: %2")
+                    .arg(id.value, describe(failure)));
+        noteFailureThatMayPass();
+        publish();
+    } else {
+        auto rejecting = reject(id, rejectionOf(failure));
+        co_await std::move(rejecting);
+        if (!alive)
+            co_return;
+    }
+    scheduleNext();
+}
+
+void OutboxBloc::noteFailureThatMayPass() {
+    ++failuresInARow_;
+    const auto longest = parts_.longestRetryDelay;
+    auto wait = parts_.firstRetryDelay;
+    for (int i = 1; i < failuresInARow_ && wait < longest; ++i)
+        wait *= 2;
+    wait = std::min(wait, longest);
+    std::uniform_int_distribution<qint64> jittered(wait.count() / 2, wait.count());
+    nextTryAt_ = QDateTime::currentDateTimeUtc().addMSecs(jittered(jitter_));
+}
+
+void OutboxBloc::wake() {
+    if (!nextTryAt_)
+        return;
+    logLine(QStringLiteral("Outbox: the network is back, sending now"));
+    nextTryAt_.reset();
+    publish();
+    scheduleNext();
+}
+
+void OutboxBloc::scheduleNext() {
+    retryTimer_.stop();
+    if (!outbox_ || loopSending_)
+        return;
+    const bool anyWaiting =
+        std::any_of(pending.value().begin(), pending.value().end(), [](const PendingDictation& p) {
+            return p.state == PendingDictation::State::waiting;
+        });
+    if (!anyWaiting)
+        return;
+    const qint64 waitMs =
+        nextTryAt_ ? QDateTime::currentDateTimeUtc().msecsTo(*nextTryAt_) : qint64(0);
+    if (waitMs > 0) {
+        retryTimer_.start(std::chrono::milliseconds(waitMs));
+        return;
+    }
+    nextTryAt_.reset();
+    larko::runDetached(sendOldest(), QStringLiteral("Sending a dictation of the outbox"));
+}
+
+void OutboxBloc::publish() {
+    QList<PendingDictation> list;
+    for (const auto& [key, slot] : slots_) {
+        PendingDictation item{slot.entry.id, slot.entry.recordedAt,
+                              PendingDictation::State::waiting, slot.entry.rejection, std::nullopt};
+        if (slot.sending)
+            item.state = PendingDictation::State::sending;
+        else if (slot.entry.rejection)
+            item.state = PendingDictation::State::rejected;
+        else
+            item.nextTryAt = nextTryAt_;
+        list.append(item);
+    }
+    std::stable_sort(
+        list.begin(), list.end(), [](const PendingDictation& a, const PendingDictation& b) {
+            return std::pair(a.recordedAt, a.id.value) < std::pair(b.recordedAt, b.id.value);
+        });
+    pending.add(list);
+}
+
+void OutboxBloc::offerLateText(const QDateTime& recordedAt, const QString& text) {
+    const auto copy = parts_.copyText;
+    larko::ToastBuilder::showAutoCloseToast(
+        QString::fromUtf8(lateTextTitle)
+            .arg(recordedAt.toLocalTime().toString(QStringLiteral("HH:mm"))),
+        std::nullopt, larko::ToastType::success, lateTextToastTime,
+        larko::ToastAction{QString::fromUtf8(copyLabel), [copy, text] { copy(text); }});
+}
+
+} // namespace senvo

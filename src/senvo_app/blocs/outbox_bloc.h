@@ -1,0 +1,133 @@
+#pragma once
+
+#include "larko_utils/data_subject/data_subject.h"
+#include "senvo_db/src/db/app/tables.h"
+#include "senvo_db/src/db/outbox/outbox.h"
+#include "utils/clipboard.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+
+namespace senvo {
+
+class AppDatabase;
+struct MainCreateTranscriptResult;
+class TranscriptSource;
+
+// A dictation of the outbox as the views show it.
+struct PendingDictation {
+    enum class State { waiting, sending, rejected };
+    RecordingId id;
+    QDateTime recordedAt;
+    State state = State::waiting;
+    std::optional<OutboxRejection> rejection;
+    // When it is tried again by itself; none while sending, when refused, or without a failure.
+    std::optional<QDateTime> nextTryAt;
+    bool operator==(const PendingDictation&) const = default;
+};
+
+// Sends the dictations of the signed-in account's outbox until each one's row is stored: oldest
+// first, one at a time, again and again after failures that may pass (no connection, a dropped
+// connection, a time limit, 408, 429, 5xx) with a back-off of a few seconds growing to a minute,
+// jittered so that many clients do not come back at the same instant. A refusal that will not
+// pass is kept with its reason and sent again only when the user asks. A dictation's own flow
+// (key-up, upload, paste, row) keeps it here first and tells this controller how it went; text
+// sent from here arrives late and is never pasted: it is stored at its recording time and
+// offered for copying.
+class OutboxBloc : public QObject {
+    Q_OBJECT
+
+public:
+    struct Parts {
+        std::shared_ptr<AppDatabase> database;
+        AppSession appSession;
+        std::shared_ptr<TranscriptSource> transcripts;
+        std::function<void(const QString&)> copyText = copyToSystemClipboard;
+        // The back-off: its first wait and its longest (each wait is jittered down to half).
+        std::chrono::milliseconds firstRetryDelay{4000};
+        std::chrono::milliseconds longestRetryDelay{60000};
+    };
+
+    static constexpr auto lateTextTitle = "Diktat von %1 übertragen";
+    static constexpr auto copyLabel = "Kopieren";
+    static constexpr std::chrono::milliseconds lateTextToastTime{10000};
+
+    explicit OutboxBloc(Parts parts, QObject* parent = nullptr);
+    ~OutboxBloc() override;
+
+    // Oldest first.
+    larko::DataSubject<QList<PendingDictation>> pending{{}};
+
+    // Takes the signed-in account's outbox and starts sending what it holds. An entry refused
+    // for an expired session (401) is sent again: the account has signed in anew since.
+    [[nodiscard]] QCoro::Task<> open(std::shared_ptr<Outbox> outbox);
+    bool isOpen() const { return outbox_ != nullptr; }
+    bool holds(const RecordingId& id) const { return slots_.count(id.value) != 0; }
+
+    // For a dictation's own flow. Keeps its stopped recording; true once kept, false without an
+    // outbox or when keeping failed (logged: the dictation then goes on without a copy).
+    [[nodiscard]] QCoro::Task<bool> keep(RecordingId id, QString recordingPath,
+                                         QDateTime recordedAt);
+    // Saves the backend's answer before the row is stored.
+    [[nodiscard]] QCoro::Task<> saveAnswer(RecordingId id, MainCreateTranscriptResult result);
+    // The row is stored: the entry goes, and the backend answered, so the rest is sent now.
+    [[nodiscard]] QCoro::Task<> forget(RecordingId id);
+    // The own flow failed: a failure that may pass is sent again by itself, a refusal stays.
+    [[nodiscard]] QCoro::Task<> ownFlowFailed(RecordingId id, std::exception_ptr failure);
+
+    // The user's "Erneut senden": sends at once, back-off or not, and stores the row at its
+    // recording time. Returns the text; nothing when the dictation is being sent already (its
+    // text then arrives as a late one). Throws the failure.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> sendNow(RecordingId id);
+
+    // Ends the current wait of the back-off: the network is back.
+    void wake();
+
+    static bool mayPass(const std::exception_ptr& failure);
+    static OutboxRejection rejectionOf(const std::exception_ptr& failure);
+
+signals:
+    // The dictation left the outbox with its row stored.
+    void delivered(const QString& id);
+
+private:
+    struct Slot {
+        OutboxEntry entry;
+        bool sending = false;
+    };
+
+    // Uploads (unless answered before), stores the row at the recording time and removes the
+    // entry; returns the text.
+    [[nodiscard]] QCoro::Task<QString> deliver(RecordingId id);
+    [[nodiscard]] QCoro::Task<> sendOldest();
+    [[nodiscard]] QCoro::Task<> reject(RecordingId id, OutboxRejection rejection);
+    void noteFailureThatMayPass();
+    void scheduleNext();
+    void publish();
+    void offerLateText(const QDateTime& recordedAt, const QString& text);
+
+    Parts parts_;
+    std::shared_ptr<Outbox> outbox_;
+    // By id; `pending` lists them oldest first.
+    std::map<QString, Slot> slots_;
+    QTimer retryTimer_;
+    bool opening_ = false;
+    bool loopSending_ = false;
+    int failuresInARow_ = 0;
+    std::optional<QDateTime> nextTryAt_;
+    std::mt19937 jitter_{std::random_device{}()};
+};
+
+} // namespace senvo

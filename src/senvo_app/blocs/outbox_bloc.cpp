@@ -367,7 +367,10 @@ void OutboxBloc::publish() {
         list.begin(), list.end(), [](const PendingDictation& a, const PendingDictation& b) {
             return std::pair(a.recordedAt, a.id.value) < std::pair(b.recordedAt, b.id.value);
         });
+    const bool countChanged = list.size() != pending.value().size();
     pending.add(list);
+    if (countChanged)
+        emit pendingCountChanged();
 }
 
 void OutboxBloc::offerLateText(const QDateTime& recordedAt, const QString& text) {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QTimer>
+#include <qqmlintegration.h>
 
 #include <QCoro/QCoroTask>
 
@@ -48,6 +49,10 @@ struct PendingDictation {
 // offered for copying.
 class OutboxBloc : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by the signed-in app's root")
+    // The dictations not stored yet, for the sign-out's question.
+    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingCountChanged)
 
 public:
     struct Parts {
@@ -75,6 +80,7 @@ public:
     [[nodiscard]] QCoro::Task<> open(std::shared_ptr<Outbox> outbox);
     bool isOpen() const { return outbox_ != nullptr; }
     bool holds(const RecordingId& id) const { return slots_.count(id.value) != 0; }
+    int pendingCount() const { return int(pending.value().size()); }
 
     // For a dictation's own flow. Keeps its stopped recording; true once kept, false without an
     // outbox or when keeping failed (logged: the dictation then goes on without a copy).
@@ -101,6 +107,7 @@ public:
 signals:
     // The dictation left the outbox with its row stored.
     void delivered(const QString& id);
+    void pendingCountChanged();
 
 private:
     struct Slot {

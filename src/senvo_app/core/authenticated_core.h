@@ -45,6 +45,8 @@ class AuthenticatedCore : public QObject {
     Q_PROPERTY(senvo::RecordingActions* recordingActions READ actions CONSTANT)
     // The recording the details page shows.
     Q_PROPERTY(senvo::RecordingDetailsBloc* recordingDetailsBloc READ recordingDetails CONSTANT)
+    // The signed-in account's dictations not stored yet.
+    Q_PROPERTY(senvo::OutboxBloc* outboxBloc READ outbox CONSTANT)
 
 public:
     AuthenticatedCore();
@@ -58,6 +60,7 @@ public:
     RecordingsModel* recordingsModel() const { return recordings.get(); }
     RecordingActions* actions() const { return recordingActions.get(); }
     RecordingDetailsBloc* recordingDetails() const { return recordingDetailsBloc.get(); }
+    OutboxBloc* outbox() const { return outboxBloc.get(); }
 
     // The form of one visit to the feedback page; `page` owns it, so it goes when the page goes.
     Q_INVOKABLE senvo::FeedbackBloc* createFeedbackBloc(QObject* page) const;

@@ -27,12 +27,14 @@
 #include "senvo_db/src/db/credentials_store/credentials_bloc.h"
 #include "senvo_server/src/auth/auth_session.h"
 #include "senvo_server/src/auth/senvo_backend_bloc.h"
+#include "senvo_server/src/gateway/backend_manual_gateway.h"
 #include "senvo_server/src/models/iso_date_time.h"
 
 #include <QAccessible>
 #include <QClipboard>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QQuickItem>
@@ -677,6 +679,68 @@ private slots:
         QTRY_VERIFY(toastTitles().contains(toast));
         QTRY_VERIFY(!shown("feedbackPage"));
         server().clearFaults();
+    }
+
+    // Signing out with dictations not sent yet asks first. They stay in the account's outbox
+    // and are sent once the same account has signed in again.
+    void signOutWithUnsentDictationsAsksFirst() {
+        OutboxBloc& outbox = *loader().authenticatedCore()->outbox();
+        QTRY_VERIFY(outbox.isOpen());
+        server().script(Fault{.path = "/main/v1/transcribe",
+                              .status = 503,
+                              .reason = "Service Unavailable",
+                              .times = -1});
+        QTemporaryDir recordings;
+        for (int i = 0; i < 2; ++i) {
+            const RecordingId id = RecordingId::generate();
+            const QString path = recordings.filePath(id.value + QStringLiteral(".flac"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(testing::makeFlac(1.0));
+            file.close();
+            QVERIFY(runTask(outbox.keep(id, path, QDateTime::currentDateTimeUtc())));
+            runTask(outbox.ownFlowFailed(
+                id, std::make_exception_ptr(TranscriptStatusError(503, "Service Unavailable"))));
+        }
+        QCOMPARE(outbox.pendingCount(), 2);
+        const auto sentBefore = server().requestsTo("/main/v1/transcribe").size();
+        loader().authenticatedCore()->navigation()->changePage(NavigationPage::Account);
+        QTRY_VERIFY(shown("signOutButton"));
+
+        const auto askedFor = [this] {
+            click(shown("signOutButton"));
+            QTRY_VERIFY(shown("confirmModalButton"));
+            const QString question = QStringLiteral(
+                "2 Diktate sind noch nicht übertragen. Sie bleiben auf diesem Gerät gespeichert "
+                "und werden nach deiner nächsten Anmeldung gesendet.");
+            QList<QQuickItem*> items{window().contentItem()};
+            bool found = false;
+            while (!items.isEmpty() && !found) {
+                QQuickItem* item = items.takeFirst();
+                found = item->isVisible() && item->property("text").toString() == question;
+                items += item->childItems();
+            }
+            QVERIFY2(found, "the question counts the dictations");
+        };
+        askedFor();
+        click(shown("cancelModalButton"));
+        QTRY_VERIFY(!shown("confirmModalButton"));
+        QCOMPARE(loader().choice(), AppLoader::Choice::Authenticated);
+
+        askedFor();
+        click(shown("confirmModalButton"));
+        QTRY_COMPARE(loader().choice(), AppLoader::Choice::Login);
+        const QString folder = outboxBaseFolder(appCore().applicationSupportPath);
+        QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+
+        // The same account signs in again: both are sent and stored.
+        server().clearFaults();
+        clearForms();
+        typeSignIn(QStringLiteral("anna%1@senvo.test").arg(accountCount), knownPassword);
+        client->waitForHomePage();
+        QTRY_COMPARE_WITH_TIMEOUT(server().requestsTo("/main/v1/transcribe").size(), sentBefore + 2,
+                                  10000);
+        QTRY_COMPARE(loader().authenticatedCore()->outbox()->pendingCount(), 0);
     }
 
     // "Abmelden" returns to the login app and removes the session from the keyring; the next

@@ -10,6 +10,29 @@ AuthenticatedDesktopContainer {
     id: page
 
     readonly property UserBloc userBloc: page.core.userBloc
+    readonly property OutboxBloc outboxBloc: page.core.outboxBloc
+
+    function unsentQuestion(count: int): string {
+        return count === 1
+                ? "1 Diktat ist noch nicht übertragen. Es bleibt auf diesem Gerät gespeichert und wird nach deiner nächsten Anmeldung gesendet."
+                : count + " Diktate sind noch nicht übertragen. Sie bleiben auf diesem Gerät gespeichert und werden nach deiner nächsten Anmeldung gesendet."
+    }
+
+    // Dictations not sent yet stay in this account's outbox; the user hears of them first.
+    function signOut(): void {
+        const count = page.outboxBloc.pendingCount
+        if (count === 0) {
+            page.userBloc.signOut()
+            return
+        }
+        const userBloc = page.userBloc
+        Modals.confirm(page, page.unsentQuestion(count),
+                       { actionType: ConfirmActionType.ConfirmActionType.destructive, icon: "logout", label: "Abmelden" },
+                       function(confirmed) {
+                           if (confirmed === true)
+                               userBloc.signOut()
+                       })
+    }
 
     objectName: "accountPage"
     title: "Account"
@@ -100,7 +123,7 @@ AuthenticatedDesktopContainer {
                 icon: "logout"
                 buttonType: ButtonType.ButtonType.outline
                 // The signed-in app, this page included, is replaced by the login app.
-                action: () => page.userBloc.signOut()
+                action: () => page.signOut()
             }
         }
     }

@@ -19,6 +19,7 @@
 #include "senvo_native_tools/native/senvo_native_tools.h"
 #include "senvo_server/src/auth/senvo_backend_bloc.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -380,6 +381,14 @@ private slots:
         const auto entriesOnDisk = [&outboxFolder] {
             return QDir(outboxFolder).entryList(QDir::Files).size();
         };
+        // The native side is also asked which window has the focus: count the pastes alone.
+        const auto pastes = [this] {
+            return std::count_if(nativeSide->calls().begin(), nativeSide->calls().end(),
+                                 [](const auto& call) {
+                                     return call.method == QStringLiteral("autoPasteText") ||
+                                            call.method == QStringLiteral("pasteIntoWindow");
+                                 });
+        };
 
         transcripts->answers = {transcript};
         nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
@@ -387,7 +396,7 @@ private slots:
         runTask(controller->stopRecording(false));
         QTRY_COMPARE(rows.size(), std::size_t(1));
         QCOMPARE(entriesOnDisk(), 0);
-        QTRY_COMPARE(nativeSide->calls().size(), std::size_t(1));
+        QTRY_COMPARE(pastes(), std::ptrdiff_t(1));
 
         // The upload fails while the connection is down; it is on disk before that failure.
         transcripts->hold = true;
@@ -414,7 +423,7 @@ private slots:
         QCOMPARE(entriesOnDisk(), 0);
         QVERIFY(controller->failedDictations.value().isEmpty());
         QTest::qWait(100);
-        QCOMPARE(nativeSide->calls().size(), std::size_t(1)); // the first dictation's paste only
+        QCOMPARE(pastes(), std::ptrdiff_t(1)); // the first dictation's paste only
         const QString announcement =
             QString::fromUtf8(OutboxBloc::lateTextTitle)
                 .arg(recordedAt.toLocalTime().toString(QStringLiteral("HH:mm")));

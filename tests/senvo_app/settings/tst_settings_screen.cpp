@@ -2,6 +2,7 @@
 // pointer and keys injected through the X server (XTest), PulseAudio's virtual microphones, and
 // the preference store read back after a restart. Screenshots of the page and the hotkey modal
 // in both themes go to artifacts/.
+#include "blocs/text_delivery.h"
 #include "core/app_core.h"
 #include "core/authenticated_core.h"
 #include "dictation_rig.h"
@@ -210,6 +211,15 @@ class SettingsScreenTest : public QObject {
             core().dictationBloc->status() == DictationRecordingStatus::finished ||
                 core().dictationBloc->status() == DictationRecordingStatus::error,
             15000);
+    }
+
+    // The window elsewhere fetches no paste: the dictation's text is offered on a toast instead,
+    // which would lie over the next test's clicks.
+    void dismissTheOfferedText() {
+        QTRY_VERIFY_WITH_TIMEOUT(testing::toastTitles().contains(
+                                     QString::fromUtf8(TextDelivery::notTakenTitle)),
+                                 10000);
+        larko::ToastCenter::shared().dismissAll();
     }
 
 private slots:
@@ -467,6 +477,7 @@ private slots:
         input.key(XK_k, false);
         input.key(XK_Control_L, false);
         waitUntilIdle();
+        dismissTheOfferedText();
     }
 
     // "Reset to Default" returns to the right Windows key; closing without "Save" keeps the
@@ -541,6 +552,7 @@ private slots:
         input.key(XK_k, false);
         input.key(XK_Control_L, false);
         waitUntilIdle();
+        dismissTheOfferedText();
     }
 
     // "Zurücksetzen" returns to the system's default; a microphone unplugged while the picker is

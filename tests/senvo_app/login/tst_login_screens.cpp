@@ -730,8 +730,13 @@ private slots:
         askedFor();
         click(shown("confirmModalButton"));
         QTRY_COMPARE(loader().choice(), AppLoader::Choice::Login);
-        const QString folder = outboxBaseFolder(appCore().applicationSupportPath);
-        QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        // Both stay on this device (earlier tests' accounts have folders of their own there).
+        const QString base = outboxBaseFolder(appCore().applicationSupportPath);
+        QStringList kept;
+        for (const QString& account : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            kept += QDir(base + QLatin1Char('/') + account)
+                        .entryList({QStringLiteral("*.json")}, QDir::Files);
+        QCOMPARE(kept.size(), 2);
 
         // The same account signs in again: both are sent and stored.
         server().clearFaults();

@@ -82,14 +82,22 @@ class RecordingDetailsTest : public QObject {
     void open(const Recording& r, NavigationPage from = NavigationPage::History) {
         core().navigationBloc->changePage(from);
         QQuickItem* tile = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (auto* t : client->allShown(QStringLiteral("recordingTile")))
-                    if (t->property("recordingId").toString() == r.id.value)
-                        tile = t;
-                return tile != nullptr;
-            }(),
-            5000);
+        const auto findTile = [&] {
+            for (auto* t : client->allShown(QStringLiteral("recordingTile")))
+                if (t->property("recordingId").toString() == r.id.value)
+                    tile = t;
+            return tile != nullptr;
+        };
+        QTRY_VERIFY(shown(QStringLiteral("historyList")));
+        // Older rows lie beyond the list's fold, where it makes no tiles: scroll through it.
+        QQuickItem* list = shown(QStringLiteral("historyList"));
+        QTRY_VERIFY(list->property("count").toInt() > 0);
+        for (int row = 0; row < list->property("count").toInt() && !findTile(); ++row) {
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row),
+                                      Q_ARG(int, 2 /* ListView.Contain */));
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(findTile(), 5000);
         QMetaObject::invokeMethod(tile, "sendRequested", Q_ARG(QString, r.id.value));
         QTRY_VERIFY(controller() && controller()->recordingId() == r.id.value);
         QTRY_VERIFY(shown(QStringLiteral("recordingInfo")));

@@ -175,6 +175,7 @@ int wmain() {
         CHECK_EQ(clipboardText(target.window), std::wstring(L"vorher"));
         CHECK_EQ(lines,
                  std::vector<std::string>{"The window of the dictation lost the focus; not pasted"});
+        lines.clear();
 
         ShowWindow(target.window, SW_MINIMIZE);
         CHECK(activateWindow(target.window));

@@ -118,6 +118,16 @@ ColumnLayout {
             implicitHeight: Math.min(Math.max(contentHeight, field.minLines * lineHeight),
                                      field.maxLines * lineHeight) + topPadding + bottomPadding
             onTextChanged: if (text !== field.text) field.edited(text)
+            // Tab leaves the area as it leaves every other field: typed into it, it would hold
+            // a keyboard user in the field and put tab characters into the text.
+            Keys.onTabPressed: (event) => {
+                event.accepted = true
+                area.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+            }
+            Keys.onBacktabPressed: (event) => {
+                event.accepted = true
+                area.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+            }
             Keys.onPressed: (event) => {
                 if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                         && !(event.modifiers & Qt.ShiftModifier)) {

@@ -101,6 +101,7 @@ Flickable {
             id: transcript
             objectName: "transcriptField"
             Layout.fillWidth: true
+            accessibleName: "Transkript"
             minLines: 3
             maxLines: 12
             text: view.controller.initialText
@@ -130,4 +131,6 @@ Flickable {
     SaveCopyDialog {
         controller: view.controller
     }
+
+    KeepFocusInView { flickable: view }
 }

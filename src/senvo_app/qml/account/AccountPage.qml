@@ -126,5 +126,7 @@ AuthenticatedDesktopContainer {
                 action: () => page.signOut()
             }
         }
+
+        KeepFocusInView { flickable: scroller }
     }
 }

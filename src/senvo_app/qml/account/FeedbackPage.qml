@@ -165,5 +165,7 @@ AuthenticatedDesktopContainer {
                 onRun: page.submit()
             }
         }
+
+        KeepFocusInView { flickable: scroller }
     }
 }

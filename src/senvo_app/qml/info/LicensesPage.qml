@@ -47,6 +47,8 @@ DesktopContainer {
         }
     }
 
+    KeepFocusInView { flickable: list }
+
     ListView {
         id: list
         objectName: "licenseList"

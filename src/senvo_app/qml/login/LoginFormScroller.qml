@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Larko.Components
 
 // The scrolling column of a login form, at most 480 wide and centred.
 Flickable {
@@ -21,4 +22,6 @@ Flickable {
         y: 16
         spacing: 16
     }
+
+    KeepFocusInView { flickable: scroller }
 }

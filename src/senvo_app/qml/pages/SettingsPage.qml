@@ -39,6 +39,7 @@ Item {
     }
 
     component SettingsList: Flickable {
+        id: list
         objectName: "settingsList"
         anchors.fill: parent
         clip: true
@@ -47,6 +48,8 @@ Item {
         contentWidth: width
         contentHeight: column.implicitHeight
         ScrollBar.vertical: ScrollBar {}
+
+        KeepFocusInView { flickable: list }
 
         Column {
             id: column

@@ -19,6 +19,17 @@ Tappable {
 
     Accessible.name: pill.text
 
+    // Tab and Backtab: the row decides where they lead (Qt would only go round the row's popup).
+    signal tabbed(int step)
+    Keys.onTabPressed: (event) => {
+        event.accepted = true
+        pill.tabbed(1)
+    }
+    Keys.onBacktabPressed: (event) => {
+        event.accepted = true
+        pill.tabbed(-1)
+    }
+
     Row {
         id: row
         anchors.centerIn: parent

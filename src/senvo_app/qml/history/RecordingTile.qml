@@ -114,7 +114,6 @@ HoverPopup2 {
             objectName: "recordingActionRow"
             property var hide: null
             spacing: 6
-            Component.onCompleted: tile.actionRow = actionRow
             // The tile may be gone first when the list drops both.
             Component.onDestruction: if (tile && tile.actionRow === actionRow) tile.actionRow = null
 
@@ -138,23 +137,43 @@ HoverPopup2 {
                 return false
             }
 
-            // Tab and Backtab move along the row and back to the card; Escape closes the row.
+            function holds(item: Item): bool {
+                for (let p = item; p; p = p.parent)
+                    if (p === actionRow)
+                        return true
+                return false
+            }
+
+            // Tab and Backtab move along the row; Backtab from the first action returns to the
+            // card, Tab from the last goes on to what follows the card (the next tile, or the
+            // controls below the list). Escape closes the row.
             function moveFocus(from: Item, step: int): void {
                 let index = -1
                 for (let i = 0; i < actionRow.children.length; ++i)
                     if (actionRow.children[i] === from)
                         index = i
-                if (!actionRow.focusAction(index + step, step) && tile.cardItem)
-                    tile.cardItem.forceActiveFocus(Qt.TabFocusReason)
+                if (actionRow.focusAction(index + step, step) || !tile.cardItem)
+                    return
+                if (step < 0) {
+                    tile.cardItem.forceActiveFocus(Qt.BacktabFocusReason)
+                    return
+                }
+                // The row's actions follow the card in the chain while the row is shown.
+                let next = tile.cardItem.nextItemInFocusChain(true)
+                for (let hops = 0; next && hops < 16 && actionRow.holds(next); ++hops)
+                    next = next.nextItemInFocusChain(true)
+                actionRow.closePopup()
+                if (next && !actionRow.holds(next))
+                    next.forceActiveFocus(Qt.TabFocusReason)
             }
 
-            Keys.onTabPressed: (event) => {
-                actionRow.moveFocus(Window.activeFocusItem, 1)
-                event.accepted = true
-            }
-            Keys.onBacktabPressed: (event) => {
-                actionRow.moveFocus(Window.activeFocusItem, -1)
-                event.accepted = true
+            Component.onCompleted: {
+                tile.actionRow = actionRow
+                for (let i = 0; i < actionRow.children.length; ++i) {
+                    const child = actionRow.children[i]
+                    if (child.tabbed && child.tabbed.connect)
+                        child.tabbed.connect(step => actionRow.moveFocus(child, step))
+                }
             }
             Keys.onEscapePressed: (event) => {
                 if (tile.cardItem)

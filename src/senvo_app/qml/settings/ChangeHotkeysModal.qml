@@ -61,6 +61,10 @@ PopupModalPageContainer {
                 Tappable {
                     objectName: "hotkeyInputCard"
                     anchors.fill: parent
+                    // Read as the card shows it: what to do, then the hotkey.
+                    Accessible.name: (listener.isListening ? "Drücke eine Tastenkombination"
+                                                           : "Tap to set hotkey")
+                                     + ": " + listener.hotkeyText
                     implicitWidth: content.implicitWidth
                     implicitHeight: content.implicitHeight + 32
                     scaleOnPress: false

@@ -184,27 +184,42 @@ class Walk:
             except subprocess.TimeoutExpired:
                 proc.kill()
 
-    # What is on screen now.
+    # What the page shows now (Qt hands over no control scrolled out of sight: Tab brings
+    # those into view). While a dialog is open, only the dialog's: the page beneath does not
+    # take the keyboard.
     def controls(self):
         found = []
+        dialogs = []
 
-        def visit(acc):
+        def visit(acc, into, announced):
             if acc is None:
                 return
             try:
                 states = acc.getState()
-                if not states.contains(pyatspi.STATE_SHOWING):
+                if acc is not self.app and not states.contains(pyatspi.STATE_SHOWING):
                     return
-                if acc.getRole() in CONTROL_ROLES:
-                    found.append(Control(acc))
+                role = acc.getRole()
+                # A modal dialog holds the focus. A toast is a dialog too, but takes none: it
+                # is announced, and its buttons are no Tab stops.
+                if role == pyatspi.ROLE_DIALOG:
+                    if states.contains(pyatspi.STATE_FOCUSED):
+                        into = []
+                        dialogs.append(into)
+                    else:
+                        announced = True
+                if role in CONTROL_ROLES:
+                    control = Control(acc)
+                    control.announced = announced
+                    into.append(control)
                 for child in acc:
-                    visit(child)
+                    visit(child, into, announced)
             except Exception:  # an element that went away while read
                 return
 
         self.app.clearCache()
-        visit(self.app)
-        return found
+        visit(self.app, found, False)
+        dialogs = [d for d in dialogs if d]  # closed popups may stay on the bus, empty
+        return dialogs[-1] if dialogs else found
 
     def control(self, label, role=None):
         def find():
@@ -212,7 +227,15 @@ class Walk:
                 if c.label == label and (role is None or c.role == role):
                     return c
             return None
-        return wait_for(find)
+        found = wait_for(find, timeout=3)
+        # Out of sight: Tab on until the page has scrolled it into view, as a keyboard user does.
+        for _ in range(40 if not found else 0):
+            run("xdotool", "key", "Tab")
+            pump(0.05)
+            found = find()
+            if found:
+                return found
+        return found or wait_for(find)
 
     def press(self, label, role=None):
         c = self.control(label, role)
@@ -268,8 +291,15 @@ class Walk:
         if not wait_for(lambda: self.shows(*landmarks)):
             fail(page, f"never showed {landmarks}; shown: {self.controls()}")
             return
-        self.settle(0.3)
+        # A page still sliding in shows the one it covers: wait until what shows holds still.
         controls = self.controls()
+        for _ in range(20):
+            self.settle(0.4)
+            again = self.controls()
+            if [(c.label, c.role, c.x, c.y) for c in again] == \
+                    [(c.label, c.role, c.x, c.y) for c in controls]:
+                break
+            controls = again
         for c in controls:
             if not c.label:
                 fail(page, f"unnamed {c.role_name} at {c.x},{c.y}")
@@ -278,11 +308,18 @@ class Walk:
             if c.role == pyatspi.ROLE_PASSWORD_TEXT and c.text() and set(c.text()) != {"•"}:
                 fail(page, f"{c} hands over its text")
         if tab:
-            self.check_tab_order(page, [c for c in controls if c.focusable and c.enabled])
+            self.check_tab_order(page, [c for c in controls
+                                        if c.focusable and c.enabled and not c.announced])
 
     def check_tab_order(self, page, focusable):
-        """Tab goes round every control of the page once, in reading order."""
+        """Tab goes round every control of the page once, in reading order, and each one it
+        reaches is in sight."""
         expected = {(c.label, c.role) for c in focusable}
+        # Where each control stands before Tab scrolls the page: the order to read in.
+        places = {}
+        for c in focusable:
+            places.setdefault((c.label, c.role), (c.y, c.x))
+        window = self.app.getChildAtIndex(0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         seen = []
         for _ in range(len(focusable) * 2 + 4):
             before = self.focus
@@ -294,13 +331,17 @@ class Walk:
             key = (f.label, f.role)
             if seen and key == seen[0][0] and len(seen) >= len(expected):
                 break
-            seen.append((key, f.y, f.x))
+            if f.y < window.y or f.y + f.height > window.y + window.height:
+                fail(page, f"Tab reaches {f} out of sight")
+            seen.append((key,) + places.get(key, (None, None)))
         reached = {key for key, _, _ in seen}
         missing = expected - reached
         if missing:
             fail(page, f"Tab never reaches {sorted(missing)}; order: {[k for k, _, _ in seen]}")
         # Read from the top: start at the control nearest the top left, then no step goes up
         # by more than a row, and within a row none goes left.
+        # Compared where they stood before Tab scrolled the page: the controls shown then.
+        seen = [entry for entry in seen if entry[1] is not None]
         if seen:
             start = min(range(len(seen)), key=lambda i: (seen[i][1], seen[i][2]))
             ring = seen[start:] + seen[:start]
@@ -368,7 +409,7 @@ def walk_pages(walk):
     walk.check_page("home", SIGNED_IN_HEADER + ["Aufnahme starten"])
     walk.screenshot("home")
     # The header buttons: a press opens the page and stays there, exactly as a click does.
-    for button, landmark in (("Account", "Abmelden"), ("Feedback", "Feedback senden"),
+    for button, landmark in (("Account", "Abmelden"), ("Feedback", "Dein Feedback"),
                              ("Einstellungen", "Erscheinungsbild")):
         for how in ("press", "click"):
             getattr(walk, how)(button)
@@ -400,6 +441,8 @@ def walk_pages(walk):
     if not tile:
         fail("home", f"no recording tile after the dictation: {walk.controls()}")
     else:
+        # The client's own window takes no paste: the text is offered on a toast for a while.
+        wait_for(lambda: not walk.shows("Text nicht eingefügt"), timeout=30)
         walk.check_page("home with a recording", SIGNED_IN_HEADER + [tile.label])
         # The keyboard's way to the tile's actions: focus on the card shows them.
         walk.control(tile.label).acc.queryComponent().grabFocus()
@@ -428,7 +471,7 @@ def walk_pages(walk):
     walk.check_page("account", SIGNED_IN_HEADER + ["Abmelden", "Zurück"])
     walk.press("Zurück")
     walk.press("Feedback")
-    walk.check_page("feedback", SIGNED_IN_HEADER + ["Fehler melden", "Feedback senden"])
+    walk.check_page("feedback", SIGNED_IN_HEADER + ["Fehler melden", "Dein Feedback"])
     walk.press("Zurück")
 
     walk.press("Einstellungen")

@@ -368,18 +368,29 @@ void OutboxBloc::publish() {
             return std::pair(a.recordedAt, a.id.value) < std::pair(b.recordedAt, b.id.value);
         });
     const bool countChanged = list.size() != pending.value().size();
+    const bool changed = list != pending.value();
     pending.add(list);
     if (countChanged)
         emit pendingCountChanged();
+    if (changed)
+        emit pendingChanged();
+}
+
+int OutboxBloc::waitingCount() const {
+    const auto& list = pending.value();
+    return int(std::count_if(list.begin(), list.end(), [](const PendingDictation& item) {
+        return item.state != PendingDictation::State::sending;
+    }));
 }
 
 void OutboxBloc::offerLateText(const QDateTime& recordedAt, const QString& text) {
     const auto copy = parts_.copyText;
+    const QString title = QString::fromUtf8(lateTextTitle)
+                              .arg(recordedAt.toLocalTime().toString(QStringLiteral("HH:mm")));
     larko::ToastBuilder::showAutoCloseToast(
-        QString::fromUtf8(lateTextTitle)
-            .arg(recordedAt.toLocalTime().toString(QStringLiteral("HH:mm"))),
-        std::nullopt, larko::ToastType::success, lateTextToastTime,
+        title, std::nullopt, larko::ToastType::success, lateTextToastTime,
         larko::ToastAction{QString::fromUtf8(copyLabel), [copy, text] { copy(text); }});
+    emit lateTextStored(title);
 }
 
 } // namespace senvo

@@ -81,6 +81,8 @@ public:
     bool isOpen() const { return outbox_ != nullptr; }
     bool holds(const RecordingId& id) const { return slots_.count(id.value) != 0; }
     int pendingCount() const { return int(pending.value().size()); }
+    // The pending ones not being sent now: waiting for their next try, or refused.
+    int waitingCount() const;
 
     // For a dictation's own flow. Keeps its stopped recording; true once kept, false without an
     // outbox or when keeping failed (logged: the dictation then goes on without a copy).
@@ -107,7 +109,11 @@ public:
 signals:
     // The dictation left the outbox with its row stored.
     void delivered(const QString& id);
+    // A dictation sent from here has its text stored: `title` says which one, as its toast does.
+    void lateTextStored(const QString& title);
     void pendingCountChanged();
+    // `pending` has changed (an entry came, went or changed its state).
+    void pendingChanged();
 
 private:
     struct Slot {

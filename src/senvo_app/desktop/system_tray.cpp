@@ -3,6 +3,7 @@
 #include "app_loader.h"
 #include "auto_updater/auto_updater.h"
 #include "blocs/dictation_bloc.h"
+#include "blocs/outbox_bloc.h"
 #include "core/authenticated_core.h"
 
 #include "larko_utils/log/log.h"
@@ -68,17 +69,33 @@ SystemTray::SystemTray(AppLoader& loader, DesktopWindowUtils& window,
 SystemTray::~SystemTray() = default;
 
 void SystemTray::followApp() {
-    disconnect(statusConnection_);
-    disconnect(recordingConnection_);
+    for (const auto& connection : appConnections_)
+        disconnect(connection);
+    appConnections_.clear();
+    latestLateDelivery_.clear();
     AuthenticatedCore* core = loader_.choice() == AppLoader::Choice::Authenticated
                                   ? loader_.authenticatedCore()
                                   : nullptr;
     dictation_ = core ? core->dictation() : nullptr;
+    outbox_ = core ? core->outbox() : nullptr;
     if (dictation_) {
-        statusConnection_ =
-            connect(dictation_.data(), &DictationBloc::statusChanged, this, &SystemTray::refresh);
-        recordingConnection_ = connect(dictation_.data(), &DictationBloc::isRecordingChanged, this,
-                                       &SystemTray::refresh);
+        appConnections_.push_back(
+            connect(dictation_.data(), &DictationBloc::statusChanged, this, &SystemTray::refresh));
+        appConnections_.push_back(connect(dictation_.data(), &DictationBloc::isRecordingChanged,
+                                          this, [this] {
+                                              if (dictation_ && dictation_->isRecording())
+                                                  latestLateDelivery_.clear();
+                                              refresh();
+                                          }));
+    }
+    if (outbox_) {
+        appConnections_.push_back(
+            connect(outbox_.data(), &OutboxBloc::pendingChanged, this, &SystemTray::refresh));
+        appConnections_.push_back(connect(outbox_.data(), &OutboxBloc::lateTextStored, this,
+                                          [this](const QString& title) {
+                                              latestLateDelivery_ = title;
+                                              refresh();
+                                          }));
     }
     refresh();
 }
@@ -93,7 +110,9 @@ void SystemTray::refresh() {
         state_ = state;
         icon_->setIcon(trayIcon(state));
     }
-    icon_->setToolTip(trayToolTip(state));
+    icon_->setToolTip(
+        trayToolTip(state, dictation_ && outbox_ ? outbox_->waitingCount() : 0,
+                    dictation_ ? latestLateDelivery_ : QString()));
     dictationAction_->setVisible(dictation_ != nullptr);
     pasteLastAction_->setVisible(dictation_ != nullptr);
     dictationAction_->setText(dictation_ && dictation_->isRecording()

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -18,8 +19,10 @@ class AppLoader;
 class AutoUpdaterMenuChannel;
 class DesktopWindowUtils;
 class DictationBloc;
+class OutboxBloc;
 
-// The client's icon in the desktop's tray: the dictation's state as icon and tooltip, and a menu
+// The client's icon in the desktop's tray: the dictation's state as icon and tooltip (with the
+// dictations waiting in the outbox and the latest one sent from there), and a menu
 // to show the window, start or stop a dictation (as the record button does), check for updates
 // and quit. A click on the icon shows the window. The dictation entry exists only in the
 // signed-in app.
@@ -63,8 +66,11 @@ private:
     QAction* pasteLastAction_ = nullptr;
     // The signed-in app's dictation; null in the other apps and once its root is gone.
     QPointer<DictationBloc> dictation_;
-    QMetaObject::Connection statusConnection_;
-    QMetaObject::Connection recordingConnection_;
+    QPointer<OutboxBloc> outbox_;
+    // What follows the signed-in app's blocs; dropped with that app.
+    std::vector<QMetaObject::Connection> appConnections_;
+    // "Diktat von HH:mm übertragen" until the next dictation starts.
+    QString latestLateDelivery_;
     TrayState state_ = TrayState::loading;
 };
 

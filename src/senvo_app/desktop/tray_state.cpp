@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStringList>
 
 namespace senvo {
 
@@ -27,7 +28,9 @@ TrayState trayStateFor(AppLoader::Choice app, DictationRecordingStatus status) {
     return TrayState::idle;
 }
 
-QString trayToolTip(TrayState state) {
+namespace {
+
+QString stateText(TrayState state) {
     switch (state) {
     case TrayState::loading:
         return QStringLiteral("Senvo – wird geladen...");
@@ -43,6 +46,19 @@ QString trayToolTip(TrayState state) {
         return QStringLiteral("Senvo – Fehler bei der Aufnahme");
     }
     return QStringLiteral("Senvo");
+}
+
+} // namespace
+
+QString trayToolTip(TrayState state, int waitingDictations, const QString& latestLateDelivery) {
+    QStringList lines{stateText(state)};
+    if (waitingDictations == 1)
+        lines << QStringLiteral("1 Diktat wartet auf Übertragung");
+    else if (waitingDictations > 1)
+        lines << QStringLiteral("%1 Diktate warten auf Übertragung").arg(waitingDictations);
+    if (!latestLateDelivery.isEmpty())
+        lines << latestLateDelivery;
+    return lines.join(QLatin1Char('\n'));
 }
 
 namespace {

@@ -27,8 +27,10 @@ enum class TrayState {
 // The tray's state for the app the window shows and, in the signed-in app, its dictation status.
 TrayState trayStateFor(AppLoader::Choice app, DictationRecordingStatus status);
 
-// The icon's tooltip, in the interface's language.
-QString trayToolTip(TrayState state);
+// The icon's tooltip, in the interface's language: the state, then how many dictations wait in
+// the outbox (none: no line), then the latest dictation sent from there (empty: no line).
+QString trayToolTip(TrayState state, int waitingDictations = 0,
+                    const QString& latestLateDelivery = {});
 
 // The logo's disc in the state's colour: blue when ready, red while recording, amber while
 // converting, grey while no dictation is possible; a failure shows an exclamation mark instead of

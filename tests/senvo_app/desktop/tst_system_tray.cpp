@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -246,8 +247,16 @@ private slots:
         input.key(XK_Super_R, false);
         QTRY_COMPARE_WITH_TIMEOUT(dictation().status(), DictationRecordingStatus::error, 10000);
         QCOMPARE(tray->state(), TrayState::error);
-        QCOMPARE(dockedIcon()->toolTip(), QStringLiteral("Senvo – Fehler bei der Aufnahme"));
+        // The failed dictation waits in the outbox: the tooltip counts it, and once the outbox
+        // has sent it by itself, says so instead.
+        QTRY_COMPARE(dockedIcon()->toolTip(),
+                     QStringLiteral("Senvo – Fehler bei der Aufnahme\n"
+                                    "1 Diktat wartet auf Übertragung"));
         client->server().clearFaults();
+        const QRegularExpression delivered(
+            QStringLiteral("^Senvo – [^\n]+\nDiktat von \\d\\d:\\d\\d übertragen$"));
+        QTRY_VERIFY2_WITH_TIMEOUT(delivered.match(dockedIcon()->toolTip()).hasMatch(),
+                                  qPrintable(dockedIcon()->toolTip()), 20000);
         disconnect(&dictation(), &DictationBloc::statusChanged, this,
                    &SystemTrayTest::recordToolTip);
     }

@@ -106,23 +106,31 @@ QCoro::Task<bool> OutboxBloc::keep(RecordingId id, QString recordingPath, QDateT
     // Marked as being sent at once: the own flow uploads it right now.
     slots_[id.value] = Slot{OutboxEntry{id, recordedAt.toUTC(), {}, {}}, true};
     publish();
-    try {
-        // Syncing may take long on a busy disk; the upload runs meanwhile.
-        auto keeping = QtConcurrent::run([outbox, id, recordingPath, recordedAt] {
+    // Syncing may take long on a busy disk; the upload runs meanwhile. The failure comes back
+    // as it was thrown: QtConcurrent would hand over only "std::exception".
+    auto keeping = QtConcurrent::run([outbox, id, recordingPath, recordedAt] {
+        try {
             outbox->keep(id, recordingPath, recordedAt);
-        });
-        co_await std::move(keeping);
-        co_return true;
-    } catch (...) {
-        const QString error = describe(std::current_exception());
-        logLine(QStringLiteral("Dictation %1 could not be kept in the outbox: %2")
-                    .arg(id.value, error));
-        if (alive) {
-            slots_.erase(id.value);
-            publish();
+            return std::exception_ptr();
+        } catch (...) {
+            return std::current_exception();
         }
-        co_return false;
+    });
+    const std::exception_ptr failure = co_await std::move(keeping);
+    if (!failure)
+        co_return true;
+    const QString error = describe(failure);
+    logLine(QStringLiteral("Dictation %1 could not be kept in the outbox: %2").arg(id.value, error));
+    larko::ToastBuilder::showAutoCloseToast(
+        QString::fromUtf8(notKeptTitle),
+        QString::fromUtf8(notKeptSubtitle)
+            .arg(error.endsWith(QLatin1Char('.')) ? error : error + QLatin1Char('.')),
+        larko::ToastType::warning, lateTextToastTime);
+    if (alive) {
+        slots_.erase(id.value);
+        publish();
     }
+    co_return false;
 }
 
 QCoro::Task<> OutboxBloc::saveAnswer(RecordingId id, MainCreateTranscriptResult result) {

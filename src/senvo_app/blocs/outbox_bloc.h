@@ -66,6 +66,10 @@ public:
     };
 
     static constexpr auto lateTextTitle = "Diktat von %1 übertragen";
+    // A dictation that could not be kept (disk full, folder not writable) still goes to the
+    // backend; the user learns at once that it has no copy on this device.
+    static constexpr auto notKeptTitle = "Diktat nicht auf diesem Gerät gesichert";
+    static constexpr auto notKeptSubtitle = "%1 Es wird direkt übertragen.";
     static constexpr auto copyLabel = "Kopieren";
     static constexpr std::chrono::milliseconds lateTextToastTime{10000};
 

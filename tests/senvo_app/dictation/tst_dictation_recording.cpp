@@ -33,6 +33,7 @@ using senvo::testing::logHas;
 using senvo::testing::RecorderScript;
 using senvo::testing::runTask;
 using senvo::testing::ScriptedRecorder;
+using senvo::testing::toastSubtitles;
 using senvo::testing::toastTitles;
 using Status = DictationRecordingStatus;
 
@@ -429,6 +430,41 @@ private slots:
                 .arg(recordedAt.toLocalTime().toString(QStringLiteral("HH:mm")));
         QVERIFY2(toastTitles().contains(announcement), qPrintable(toastTitles().join('|')));
         QVERIFY(copied.isEmpty());
+        controller.reset();
+    }
+
+    // An outbox that cannot be written (its folder replaced by a file: a root test process
+    // writes even into a read-only folder) says so at once, and the dictation still goes to the
+    // backend and is stored.
+    void unwritableOutboxSaysSoAndStillTranscribes() {
+        const QString outboxFolder = support.filePath(QStringLiteral("outbox/unwritable"));
+        OutboxBloc outbox(OutboxBloc::Parts{.database = storage.database,
+                                            .appSession = storage.appSession,
+                                            .transcripts = transcripts});
+        runTask(outbox.open(std::make_shared<Outbox>(outboxFolder)));
+        QVERIFY(QDir(outboxFolder).removeRecursively());
+        QFile blocker(outboxFolder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto withOutbox = parts();
+        withOutbox.outbox = &outbox;
+        statusSubscription.cancel();
+        controller = std::make_unique<DictationRecordingController>(withOutbox);
+
+        transcripts->answers = {transcript};
+        nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
+        record(1s, *controller);
+        runTask(controller->stopRecording(false));
+        QTRY_COMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows.front().generatedText, transcript.generatedText);
+        QTRY_VERIFY2(toastTitles().contains(QString::fromUtf8(OutboxBloc::notKeptTitle)),
+                     qPrintable(toastTitles().join('|')));
+        // The reason as the file system gave it, not a bare exception type.
+        const QString subtitle = toastSubtitles().join(' ');
+        QVERIFY2(subtitle.contains(outboxFolder) &&
+                     subtitle.endsWith(QStringLiteral("Es wird direkt übertragen.")),
+                 qPrintable(subtitle));
+        QCOMPARE(outbox.pendingCount(), 0);
         controller.reset();
     }
 

@@ -294,9 +294,14 @@ private slots:
         QTest::newRow("sign-in") << int(LoginState::signInEmail) << "signInEmailPage"
                                  << QStringList{"Email", "Passwort", "Passwort anzeigen",
                                                 "Anmelden", "Password vergessen?"};
-        QTest::newRow("registration")
-            << int(LoginState::signUpEmail) << "signUpEmailPage"
-            << QStringList{"Dein Name", "Email", "Passwort", "Passwort anzeigen", "Registrieren"};
+        QTest::newRow("registration") << int(LoginState::signUpEmail) << "signUpEmailPage"
+                                      << QStringList{"Dein Name",
+                                                     "Email",
+                                                     "Passwort",
+                                                     "Passwort anzeigen",
+                                                     "Nutzungsbedingungen",
+                                                     "Datenschutzerklärung",
+                                                     "Registrieren"};
     }
     void formsAreNamedForAssistiveTechnology() {
         QFETCH(int, state);

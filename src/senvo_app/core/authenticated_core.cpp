@@ -26,7 +26,8 @@ namespace {
 
 // Opens the account's outbox unless one is open; a failure (the disk) leaves the dictations
 // without one, as before there was any.
-QCoro::Task<> openAccountOutbox(QPointer<OutboxBloc> outbox, QString base, QString accountId) {
+[[nodiscard]] QCoro::Task<> openAccountOutbox(QPointer<OutboxBloc> outbox, QString base,
+                                              QString accountId) {
     if (!outbox || outbox->isOpen())
         co_return;
     std::shared_ptr<Outbox> opened;

@@ -29,7 +29,8 @@ private:
     HidBackend& hid(const QString& what) const;
     WindowFocus& windowFocus() const;
     TextPaster& paster() const;
-    QCoro::Task<QVariant> pasteIntoWindow(QString text, WindowId window, PasteOptions options);
+    [[nodiscard]] QCoro::Task<QVariant> pasteIntoWindow(QString text, WindowId window,
+                                                        PasteOptions options);
 
     TextPaster* paster_;
     KeyboardHook* keyboardHook_;

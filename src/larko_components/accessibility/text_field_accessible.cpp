@@ -14,7 +14,8 @@ class TextFieldAccessible : public QAccessibleObject,
                             public QAccessibleTextInterface,
                             public QAccessibleActionInterface {
 public:
-    explicit TextFieldAccessible(QQuickItem* input) : QAccessibleObject(input) {}
+    explicit TextFieldAccessible(QQuickItem* input)
+        : QAccessibleObject(input) {}
 
     QWindow* window() const override { return input()->window(); }
 

@@ -48,7 +48,7 @@ public:
         SubtitleRole,
         TypeRole,
         AutoCloseMsRole,
-        ActionLabelRole, // the first action's label; empty without an action
+        ActionLabelRole,  // the first action's label; empty without an action
         ActionLabelsRole, // every action's label, in order
     };
 

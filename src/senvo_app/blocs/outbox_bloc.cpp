@@ -120,7 +120,8 @@ QCoro::Task<bool> OutboxBloc::keep(RecordingId id, QString recordingPath, QDateT
     if (!failure)
         co_return true;
     const QString error = describe(failure);
-    logLine(QStringLiteral("Dictation %1 could not be kept in the outbox: %2").arg(id.value, error));
+    logLine(
+        QStringLiteral("Dictation %1 could not be kept in the outbox: %2").arg(id.value, error));
     larko::ToastBuilder::showAutoCloseToast(
         QString::fromUtf8(notKeptTitle),
         QString::fromUtf8(notKeptSubtitle)

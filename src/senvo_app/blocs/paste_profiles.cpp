@@ -17,9 +17,9 @@ const std::vector<PasteRule>& builtInPasteRules() {
         // X11 window classes (either part of WM_CLASS) of terminals.
         for (const char* terminal :
              {"xterm", "uxterm", "gnome-terminal-server", "gnome-terminal", "konsole",
-              "xfce4-terminal", "alacritty", "kitty", "tilix", "terminator", "urxvt",
-              "rxvt", "st-256color", "foot", "wezterm", "org.wezfurlong.wezterm",
-              "lxterminal", "mate-terminal", "qterminal", "terminology", "sakura",
+              "xfce4-terminal", "alacritty", "kitty", "tilix", "terminator", "urxvt", "rxvt",
+              "st-256color", "foot", "wezterm", "org.wezfurlong.wezterm", "lxterminal",
+              "mate-terminal", "qterminal", "terminology", "sakura",
               // Windows consoles (they take Ctrl+V, see PasteProfile::terminal).
               "ConsoleWindowClass", "CASCADIA_HOSTING_WINDOW_CLASS", "WindowsTerminal.exe",
               "conhost.exe"})
@@ -28,9 +28,8 @@ const std::vector<PasteRule>& builtInPasteRules() {
         // Workspace, VMware Horizon, Microsoft's remote desktop clients.
         for (const char* remote :
              {"xfreerdp", "wlfreerdp", "sdl-freerdp", "remmina", "org.remmina.Remmina", "rdesktop",
-              "Wfica", "Wfica_Seamless", "vmware-view", "mstsc.exe",
-              "msrdc.exe", "wfica32.exe", "CDViewer.exe", "vmware-view.exe",
-              "TscShellContainerClass", "RAIL_WINDOW"})
+              "Wfica", "Wfica_Seamless", "vmware-view", "mstsc.exe", "msrdc.exe", "wfica32.exe",
+              "CDViewer.exe", "vmware-view.exe", "TscShellContainerClass", "RAIL_WINDOW"})
             all.push_back({QString::fromLatin1(remote), PasteProfile::typing});
         return all;
     }();

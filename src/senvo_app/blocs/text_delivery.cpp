@@ -131,14 +131,12 @@ QCoro::Task<> TextDelivery::bringBackAndPaste(QString text, qint64 window) {
     co_await pasteIntoWindow(text, window);
 }
 
-void TextDelivery::offer(const QString& title, const QString& text,
-                         std::optional<qint64> window) {
+void TextDelivery::offer(const QString& title, const QString& text, std::optional<qint64> window) {
     const QPointer<TextDelivery> self(this);
-    std::vector<larko::ToastAction> actions{
-        {QString::fromUtf8(copyLabel), [self, text] {
-             if (self)
-                 self->parts_.copyText(text);
-         }}};
+    std::vector<larko::ToastAction> actions{{QString::fromUtf8(copyLabel), [self, text] {
+                                                 if (self)
+                                                     self->parts_.copyText(text);
+                                             }}};
     if (window)
         actions.push_back({QString::fromUtf8(pasteLabel), [self, text, window] {
                                if (self)

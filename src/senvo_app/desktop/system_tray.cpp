@@ -81,12 +81,12 @@ void SystemTray::followApp() {
     if (dictation_) {
         appConnections_.push_back(
             connect(dictation_.data(), &DictationBloc::statusChanged, this, &SystemTray::refresh));
-        appConnections_.push_back(connect(dictation_.data(), &DictationBloc::isRecordingChanged,
-                                          this, [this] {
-                                              if (dictation_ && dictation_->isRecording())
-                                                  latestLateDelivery_.clear();
-                                              refresh();
-                                          }));
+        appConnections_.push_back(
+            connect(dictation_.data(), &DictationBloc::isRecordingChanged, this, [this] {
+                if (dictation_ && dictation_->isRecording())
+                    latestLateDelivery_.clear();
+                refresh();
+            }));
     }
     if (outbox_) {
         appConnections_.push_back(
@@ -110,9 +110,8 @@ void SystemTray::refresh() {
         state_ = state;
         icon_->setIcon(trayIcon(state));
     }
-    icon_->setToolTip(
-        trayToolTip(state, dictation_ && outbox_ ? outbox_->waitingCount() : 0,
-                    dictation_ ? latestLateDelivery_ : QString()));
+    icon_->setToolTip(trayToolTip(state, dictation_ && outbox_ ? outbox_->waitingCount() : 0,
+                                  dictation_ ? latestLateDelivery_ : QString()));
     dictationAction_->setVisible(dictation_ != nullptr);
     pasteLastAction_->setVisible(dictation_ != nullptr);
     dictationAction_->setText(dictation_ && dictation_->isRecording()

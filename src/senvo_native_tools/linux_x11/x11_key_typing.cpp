@@ -29,8 +29,8 @@ KeyCode findSpareKeycode(Display* display) {
     int minCode = 0, maxCode = 0;
     XDisplayKeycodes(display, &minCode, &maxCode);
     int perCode = 0;
-    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(minCode),
-                                      maxCode - minCode + 1, &perCode);
+    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(minCode), maxCode - minCode + 1,
+                                      &perCode);
     if (!map)
         return 0;
     KeyCode spare = 0;

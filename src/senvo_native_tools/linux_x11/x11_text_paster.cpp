@@ -222,7 +222,7 @@ QCoro::Task<PasteOutcome> X11TextPaster::paste(const QString& requested, FocusCh
             clipboard->clear();
     }
     co_return targetLeft ? PasteOutcome::windowChanged
-           : fetched     ? PasteOutcome::pasted
+    : fetched            ? PasteOutcome::pasted
                          : PasteOutcome::notTaken;
 }
 

@@ -8,10 +8,10 @@
 namespace senvo {
 
 // Pastes on X11: saves the clipboard, offers the text on it, waits until the user's modifier
-// keys are up, sends Ctrl+V (Ctrl+Shift+V for terminals) with XTest and puts the saved content back once the focused
-// application has fetched the text (or a grace period has passed). Needs Qt's xcb platform,
-// which owns the clipboard while the target reads it. One paste at a time: a second request
-// waits for the first to finish, so it never saves the first one's text as "previous".
+// keys are up, sends Ctrl+V (Ctrl+Shift+V for terminals) with XTest and puts the saved content back
+// once the focused application has fetched the text (or a grace period has passed). Needs Qt's xcb
+// platform, which owns the clipboard while the target reads it. One paste at a time: a second
+// request waits for the first to finish, so it never saves the first one's text as "previous".
 // Typing goes without the clipboard, key by key (X11KeyTyping), in the same queue.
 class X11TextPaster final : public TextPaster {
 public:

@@ -61,8 +61,7 @@ std::optional<WindowId> X11WindowFocus::activeWindowOfWindowManager() {
         return std::nullopt;
     const auto active = reply(xcb_get_property_reply(
         connection_,
-        xcb_get_property(connection_, 0, root, activeWindowAtom_, XCB_ATOM_WINDOW, 0, 1),
-        nullptr));
+        xcb_get_property(connection_, 0, root, activeWindowAtom_, XCB_ATOM_WINDOW, 0, 1), nullptr));
     if (!active || active->format != 32 || xcb_get_property_value_length(active.get()) != 4)
         return WindowId{0};
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(active.get()));
@@ -72,8 +71,8 @@ std::optional<WindowId> X11WindowFocus::topLevelOf(WindowId window) {
     auto current = static_cast<xcb_window_t>(window);
     for (;;) {
         xcb_generic_error_t* error = nullptr;
-        const auto tree = reply(
-            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, current), &error));
+        const auto tree =
+            reply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, current), &error));
         std::free(error);
         if (!tree) // destroyed meanwhile
             return std::nullopt;
@@ -88,8 +87,8 @@ std::optional<WindowId> X11WindowFocus::focusedWindow() {
     if (const auto managed = activeWindowOfWindowManager()) {
         if (*managed == 0)
             return std::nullopt;
-        if (const auto focus = reply(xcb_get_input_focus_reply(
-                connection_, xcb_get_input_focus(connection_), nullptr));
+        if (const auto focus = reply(
+                xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
             focus && focus->focus > XCB_INPUT_FOCUS_POINTER_ROOT)
             focusWithin_[*managed] = focus->focus;
         return managed;
@@ -143,11 +142,11 @@ bool X11WindowFocus::activate(WindowId window) {
 QStringList X11WindowFocus::namesOf(WindowId window) {
     dropQueuedEvents();
     xcb_generic_error_t* error = nullptr;
-    const auto property = reply(xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, 0, static_cast<xcb_window_t>(window), XCB_ATOM_WM_CLASS,
-                         XCB_ATOM_STRING, 0, 256),
-        &error));
+    const auto property = reply(
+        xcb_get_property_reply(connection_,
+                               xcb_get_property(connection_, 0, static_cast<xcb_window_t>(window),
+                                                XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+                               &error));
     std::free(error);
     if (!property || property->format != 8)
         return {};

@@ -18,8 +18,8 @@ public:
     // The answer as sent: a boolean, or null when the native side answered with nothing.
     [[nodiscard]] virtual QCoro::Task<QVariant> autoPasteText(const QString& text) = 0;
     // The answer as sent: "pasted", "not_taken", "window_changed" or "interrupted".
-    [[nodiscard]] virtual QCoro::Task<QVariant>
-    pasteIntoWindow(const QString& text, qint64 window, const PasteOptions& options) = 0;
+    [[nodiscard]] virtual QCoro::Task<QVariant> pasteIntoWindow(const QString& text, qint64 window,
+                                                                const PasteOptions& options) = 0;
     // The focused window's id, or null when no window has the focus.
     [[nodiscard]] virtual QCoro::Task<QVariant> focusedWindow() = 0;
     [[nodiscard]] virtual QCoro::Task<QVariant> activateWindow(qint64 window) = 0;

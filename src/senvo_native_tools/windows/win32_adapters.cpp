@@ -83,7 +83,8 @@ bool Win32WindowFocusAdapter::activate(WindowId window) {
 
 QStringList Win32WindowFocusAdapter::namesOf(WindowId window) {
     QStringList names;
-    for (const auto& name : win32::windowNames(reinterpret_cast<HWND>(static_cast<quintptr>(window))))
+    for (const auto& name :
+         win32::windowNames(reinterpret_cast<HWND>(static_cast<quintptr>(window))))
         names << QString::fromStdWString(name);
     return names;
 }

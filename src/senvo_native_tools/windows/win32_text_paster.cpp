@@ -285,8 +285,8 @@ PasteResult typeText(const std::wstring& text, const PasteTiming& timing,
     }
     for (size_t i = 0; i < text.size();) {
         if ((GetAsyncKeyState(VK_ESCAPE) & 0x8000) || (targetHasFocus && !targetHasFocus())) {
-            log("Typing stopped after " + std::to_string(i) + " of " +
-                std::to_string(text.size()) + " characters");
+            log("Typing stopped after " + std::to_string(i) + " of " + std::to_string(text.size()) +
+                " characters");
             return PasteResult::interrupted;
         }
         const auto keys = characterInputs(text, i);

@@ -52,12 +52,15 @@ private slots:
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("german");
         QTest::addColumn<int>("which");
-        const char* rows[][2] = {
-            {"Close", "Schließen"},       {"Confirm action", "Aktion bestätigen"},
-            {"Delete", "Löschen"},        {"Select", "Auswählen"},
-            {"Cancel", "Abbrechen"},      {"Done", "Fertig"},
-            {"Refresh", "Aktualisieren"}, {"Reset", "Zurücksetzen"},
-            {"Back", "Zurück"}};
+        const char* rows[][2] = {{"Close", "Schließen"},
+                                 {"Confirm action", "Aktion bestätigen"},
+                                 {"Delete", "Löschen"},
+                                 {"Select", "Auswählen"},
+                                 {"Cancel", "Abbrechen"},
+                                 {"Done", "Fertig"},
+                                 {"Refresh", "Aktualisieren"},
+                                 {"Reset", "Zurücksetzen"},
+                                 {"Back", "Zurück"}};
         for (int i = 0; i < 9; ++i)
             QTest::newRow(rows[i][0])
                 << QString::fromUtf8(rows[i][0]) << QString::fromUtf8(rows[i][1]) << i;
@@ -67,9 +70,9 @@ private slots:
         QFETCH(QString, german);
         QFETCH(int, which);
         const auto text = [which](const ComponentsLocalizations& l) {
-            const QString all[] = {l.close(),  l.confirmAction(), l.deleteLabel(), l.select(),
-                                   l.cancel(), l.done(),          l.refresh(),     l.reset(),
-                                   l.back()};
+            const QString all[] = {l.close(),   l.confirmAction(), l.deleteLabel(),
+                                   l.select(),  l.cancel(),        l.done(),
+                                   l.refresh(), l.reset(),         l.back()};
             return all[which];
         };
         QCOMPARE(text(*ComponentsLocalizationsDelegate::load("en_GB")), english);

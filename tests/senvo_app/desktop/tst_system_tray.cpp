@@ -249,9 +249,8 @@ private slots:
         QCOMPARE(tray->state(), TrayState::error);
         // The failed dictation waits in the outbox: the tooltip counts it, and once the outbox
         // has sent it by itself, says so instead.
-        QTRY_COMPARE(dockedIcon()->toolTip(),
-                     QStringLiteral("Senvo – Fehler bei der Aufnahme\n"
-                                    "1 Diktat wartet auf Übertragung"));
+        QTRY_COMPARE(dockedIcon()->toolTip(), QStringLiteral("Senvo – Fehler bei der Aufnahme\n"
+                                                             "1 Diktat wartet auf Übertragung"));
         client->server().clearFaults();
         const QRegularExpression delivered(
             QStringLiteral("^Senvo – [^\n]+\nDiktat von \\d\\d:\\d\\d übertragen$"));

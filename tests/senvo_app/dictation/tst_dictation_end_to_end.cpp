@@ -16,8 +16,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpServer>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include "clipboard_reader.h"
 #include "paste_target_process.h"
@@ -217,8 +217,9 @@ private slots:
 
         auto& toasts = larko::ToastCenter::shared();
         const int row = int(toastTitles().indexOf(TextDelivery::windowChangedTitle));
-        QCOMPARE(toasts.data(toasts.index(row), larko::ToastCenter::ActionLabelsRole).toStringList(),
-                 (QStringList{"Kopieren", "Einfügen"}));
+        QCOMPARE(
+            toasts.data(toasts.index(row), larko::ToastCenter::ActionLabelsRole).toStringList(),
+            (QStringList{"Kopieren", "Einfügen"}));
         toasts.runAction(toasts.data(toasts.index(row), larko::ToastCenter::IdRole).toInt(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(rig->targetText(), textBefore + dictated, 5000);
         QCOMPARE(other.text(), otherBefore);

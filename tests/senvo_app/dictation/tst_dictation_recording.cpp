@@ -19,11 +19,11 @@
 #include "senvo_native_tools/native/senvo_native_tools.h"
 #include "senvo_server/src/auth/senvo_backend_bloc.h"
 
-#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace senvo;
 using namespace std::chrono_literals;
@@ -535,7 +535,7 @@ private slots:
             QCOMPARE(row->createdAt.toSecsSinceEpoch(), f.recordedAt.toSecsSinceEpoch());
             QCOMPARE(row->status, RecordingStatus::waiting);
         }
-        QCOMPARE(pastesAsked(), std::size_t(0)); // nothing pasted
+        QCOMPARE(pastesAsked(), std::size_t(0));  // nothing pasted
         QCOMPARE(statuses.last(), Status::error); // the status line is the live dictation's
     }
 
@@ -594,20 +594,25 @@ private slots:
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QStringList>("buttons");
         const QStringList editor{"gedit", "Gedit"};
-        QTest::newRow("still focused")
-            << true << editor << "pasted" << "control_v" << "" << QStringList{};
-        QTest::newRow("focus moved on")
-            << true << editor << "window_changed" << "control_v"
-            << TextDelivery::windowChangedTitle << QStringList{"Kopieren", "Einfügen"};
-        QTest::newRow("never fetched") << true << editor << "not_taken" << "control_v"
-                                       << TextDelivery::notTakenTitle << QStringList{"Kopieren"};
+        QTest::newRow("still focused") << true << editor << "pasted"
+                                       << "control_v"
+                                       << "" << QStringList{};
+        QTest::newRow("focus moved on") << true << editor << "window_changed"
+                                        << "control_v" << TextDelivery::windowChangedTitle
+                                        << QStringList{"Kopieren", "Einfügen"};
+        QTest::newRow("never fetched")
+            << true << editor << "not_taken"
+            << "control_v" << TextDelivery::notTakenTitle << QStringList{"Kopieren"};
         QTest::newRow("terminal") << true << QStringList{"xterm", "XTerm"} << "pasted"
-                                  << "control_shift_v" << "" << QStringList{};
+                                  << "control_shift_v"
+                                  << "" << QStringList{};
         QTest::newRow("remote desktop, typing stopped")
             << true << QStringList{"mstsc.exe", "TscShellContainerClass"} << "interrupted"
             << "typing" << TextDelivery::interruptedTitle << QStringList{"Kopieren"};
         QTest::newRow("setting off: wherever the focus is")
-            << false << QStringList{"XFREERDP"} << "pasted" << "typing" << "" << QStringList{};
+            << false << QStringList{"XFREERDP"} << "pasted"
+            << "typing"
+            << "" << QStringList{};
     }
     void textGoesIntoTheWindowOfTheStart() {
         QFETCH(bool, onlyThere);
@@ -637,10 +642,11 @@ private slots:
         QCOMPARE(call.arguments.value("method").toString(), method);
         QTRY_COMPARE(toastTitles(), toast.isEmpty() ? QStringList{} : QStringList{toast});
         auto& center = larko::ToastCenter::shared();
-        QCOMPARE(center.rowCount() ? center.data(center.index(0), larko::ToastCenter::ActionLabelsRole)
-                                         .toStringList()
-                                   : QStringList{},
-                 buttons);
+        QCOMPARE(
+            center.rowCount()
+                ? center.data(center.index(0), larko::ToastCenter::ActionLabelsRole).toStringList()
+                : QStringList{},
+            buttons);
         if (!buttons.isEmpty()) {
             pressToastButton(0, QStringLiteral("Kopieren"));
             QCOMPARE(copied, QStringList{transcript.generatedText});

@@ -216,9 +216,8 @@ class SettingsScreenTest : public QObject {
     // The window elsewhere fetches no paste: the dictation's text is offered on a toast instead,
     // which would lie over the next test's clicks.
     void dismissTheOfferedText() {
-        QTRY_VERIFY_WITH_TIMEOUT(testing::toastTitles().contains(
-                                     QString::fromUtf8(TextDelivery::notTakenTitle)),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            testing::toastTitles().contains(QString::fromUtf8(TextDelivery::notTakenTitle)), 10000);
         larko::ToastCenter::shared().dismissAll();
     }
 

@@ -5,11 +5,12 @@
 using namespace senvo;
 
 namespace {
-const QString defaultText = QStringLiteral("{\"theme_mode\":\"system\",\"locale\":\"system\","
-                                           "\"home_page_type\":\"expanded\",\"floating\":false,"
-                                           "\"translucent\":true,\"hotkeys\":[8589934855],\"input_"
-                                           "device_id\":null,\"accepted_app_terms\":false,"
-                                           "\"sound_cues\":false,\"paste_only_into_start_window\":true}");
+const QString defaultText =
+    QStringLiteral("{\"theme_mode\":\"system\",\"locale\":\"system\","
+                   "\"home_page_type\":\"expanded\",\"floating\":false,"
+                   "\"translucent\":true,\"hotkeys\":[8589934855],\"input_"
+                   "device_id\":null,\"accepted_app_terms\":false,"
+                   "\"sound_cues\":false,\"paste_only_into_start_window\":true}");
 }
 
 class AppSettingsTest : public QObject {

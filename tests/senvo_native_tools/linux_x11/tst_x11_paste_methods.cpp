@@ -7,8 +7,8 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include "clipboard_reader.h"
 #include "paste_target_process.h"
@@ -128,13 +128,13 @@ private slots:
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         terminal.setProcessEnvironment(environment);
         // The Ctrl+Shift+V binding that GNOME Terminal, Konsole and others have built in.
-        terminal.start(
-            QStringLiteral("xterm"),
-            {"-u8", "-xrm", "XTerm*VT100.translations: #override Ctrl Shift <Key>V: "
-                            "insert-selection(CLIPBOARD)",
-             "-e", "sh", "-c",
-             QStringLiteral("echo $WINDOWID > %1; stty -icanon -echo; exec cat > %2")
-                 .arg(windowFile, received)});
+        terminal.start(QStringLiteral("xterm"),
+                       {"-u8", "-xrm",
+                        "XTerm*VT100.translations: #override Ctrl Shift <Key>V: "
+                        "insert-selection(CLIPBOARD)",
+                        "-e", "sh", "-c",
+                        QStringLiteral("echo $WINDOWID > %1; stty -icanon -echo; exec cat > %2")
+                            .arg(windowFile, received)});
         QVERIFY(terminal.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(!contentOf(windowFile).trimmed().isEmpty(), 10000);
         const Window vt100 = contentOf(windowFile).trimmed().toULong();
@@ -146,8 +146,8 @@ private slots:
         QVERIFY2(focus.namesOf(*terminalWindow).contains(QStringLiteral("XTerm")),
                  qPrintable(focus.namesOf(*terminalWindow).join(u'/')));
 
-        QCOMPARE(QCoro::waitFor(paster.paste(
-                     dictated + u'\n', {}, PasteOptions{.method = PasteMethod::controlShiftV})),
+        QCOMPARE(QCoro::waitFor(paster.paste(dictated + u'\n', {},
+                                             PasteOptions{.method = PasteMethod::controlShiftV})),
                  PasteOutcome::pasted);
         QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(contentOf(received)), dictated + u'\n', 5000);
         terminal.kill();

@@ -63,7 +63,8 @@ private slots:
         const auto stillThere = [this, started] { return focus.focusedWindow() == started; };
 
         const QString dictated = QStringLiteral("Befund für Patient A: Grüße, 5 µg");
-        QCOMPARE(QCoro::waitFor(paster.paste(dictated, stillThere, {})), PasteOutcome::windowChanged);
+        QCOMPARE(QCoro::waitFor(paster.paste(dictated, stillThere, {})),
+                 PasteOutcome::windowChanged);
         QTest::qWait(200); // a paste that went out anyway would have arrived by now
         QCOMPARE(second.text(), secondBefore);
         QCOMPARE(first.text(), firstBefore);

@@ -173,8 +173,8 @@ int wmain() {
         CHECK_EQ(other.text(), std::wstring());
         CHECK_EQ(target.text(), std::wstring());
         CHECK_EQ(clipboardText(target.window), std::wstring(L"vorher"));
-        CHECK_EQ(lines,
-                 std::vector<std::string>{"The window of the dictation lost the focus; not pasted"});
+        CHECK_EQ(lines, std::vector<std::string>{
+                            "The window of the dictation lost the focus; not pasted"});
         lines.clear();
 
         ShowWindow(target.window, SW_MINIMIZE);

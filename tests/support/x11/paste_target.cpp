@@ -53,13 +53,12 @@ int main(int argc, char** argv) {
     const bool multiline = args.contains(QStringLiteral("--multiline"));
     QWidget* field = multiline ? static_cast<QWidget*>(&lines) : &line;
     QObject::connect(&line, &QLineEdit::textChanged, report);
-    QObject::connect(&lines, &QPlainTextEdit::textChanged,
-                     [&] { report(lines.toPlainText()); });
+    QObject::connect(&lines, &QPlainTextEdit::textChanged, [&] { report(lines.toPlainText()); });
 
     const auto delayAt = args.indexOf(QStringLiteral("--fetch-delay-ms"));
     const int delay = args.contains(QStringLiteral("--never-fetch")) ? -1
-                      : delayAt > 0                                 ? args.value(delayAt + 1).toInt()
-                                                                    : 0;
+                      : delayAt > 0 ? args.value(delayAt + 1).toInt()
+                                    : 0;
     PasteKey pasteKey(
         [&] {
             if (multiline)

@@ -211,17 +211,24 @@ class Walk:
                     control = Control(acc)
                     control.announced = announced
                     into.append(control)
-                for child in acc:
-                    visit(child, into, announced)
+                children = acc.childCount
             except Exception:  # an element that went away while read
                 return
+            # One by one: a child that goes away while read (a closing popup) leaves its
+            # siblings on the list.
+            for index in range(children):
+                try:
+                    child = acc.getChildAtIndex(index)
+                except Exception:
+                    continue
+                visit(child, into, announced)
 
         self.app.clearCache()
         visit(self.app, found, False)
         dialogs = [d for d in dialogs if d]  # closed popups may stay on the bus, empty
         return dialogs[-1] if dialogs else found
 
-    def control(self, label, role=None):
+    def control(self, label, role=None, scroll=True):
         def find():
             for c in self.controls():
                 if c.label == label and (role is None or c.role == role):
@@ -229,7 +236,7 @@ class Walk:
             return None
         found = wait_for(find, timeout=3)
         # Out of sight: Tab on until the page has scrolled it into view, as a keyboard user does.
-        for _ in range(40 if not found else 0):
+        for _ in range(40 if scroll and not found else 0):
             run("xdotool", "key", "Tab")
             pump(0.05)
             found = find()
@@ -237,8 +244,8 @@ class Walk:
                 return found
         return found or wait_for(find)
 
-    def press(self, label, role=None):
-        c = self.control(label, role)
+    def press(self, label, role=None, scroll=True):
+        c = self.control(label, role, scroll)
         if not c:
             raise AssertionError(f"no control {label!r} among {self.controls()}")
         # What a screen reader does: the first action.
@@ -445,8 +452,13 @@ def walk_pages(walk):
         wait_for(lambda: not walk.shows("Text nicht eingefügt"), timeout=30)
         walk.check_page("home with a recording", SIGNED_IN_HEADER + [tile.label])
         # The keyboard's way to the tile's actions: focus on the card shows them.
-        walk.control(tile.label).acc.queryComponent().grabFocus()
-        walk.press("Senden")
+        # The row belongs to the focused card: Tab would take the focus, and the row, away. A
+        # loaded machine may drop a focus request: asked again, as a user would click again.
+        for _ in range(3):
+            walk.control(tile.label).acc.queryComponent().grabFocus()
+            if walk.control("Senden", scroll=False):
+                break
+        walk.press("Senden", scroll=False)
         walk.check_page("details", SIGNED_IN_HEADER + ["Zurück", "Kopie speichern", "Absenden"])
         walk.screenshot("details")
         walk.press("Zurück")

@@ -1,5 +1,6 @@
 // The client's own share of a dictation's latency, from the stop request to the text in another
-// application, and a long run of dictations for failures and memory growth.
+// application, and a long run of dictations for failures and memory growth. Every dictation is
+// kept in an outbox as in the signed-in client, so its durable write is part of what is measured.
 //
 // Overhead = (text arrived − stop requested) − the stop delay − the devserver's time for the
 // upload. The devserver's time is measured in the same run as curl sending the same file to the
@@ -8,6 +9,7 @@
 // share of the upload, and the X11 paste up to the text showing in the other application.
 #include "dictation_rig.h"
 
+#include "support/curl_upload.h"
 #include "support/resident_memory.h"
 #include "support/wait_for.h"
 
@@ -37,6 +39,8 @@
 #include "paste_target_process.h"
 
 using namespace senvo;
+using senvo::testing::CurlTimes;
+using senvo::testing::curlUpload;
 using senvo::testing::residentKiB;
 using senvo::testing::runTask;
 
@@ -47,38 +51,7 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// curl sending the same file to the same backend on a new connection: its whole time and the
-// part until the connection (TLS included) was ready, in milliseconds.
-struct CurlTimes {
-    double totalMs = 0;
-    double connectedMs = 0;
-};
 using Floor = std::function<CurlTimes(const QString& file)>;
-
-CurlTimes curlUpload(const QUrl& baseUrl, const QString& token, const QString& file,
-                     const QString& authority = {}) {
-    QStringList arguments{"-s",
-                          "-o",
-                          "/dev/null",
-                          "-w",
-                          "%{time_total} %{time_appconnect} %{time_connect}",
-                          "-H",
-                          "Authorization: Bearer " + token,
-                          "-F",
-                          "file=@" + file + ";type=audio/flac",
-                          baseUrl.toString() + QStringLiteral("/main/v1/transcribe")};
-    if (!authority.isEmpty())
-        arguments << "--cacert" << authority;
-    QProcess curl;
-    curl.start(QStringLiteral("curl"), arguments);
-    if (!curl.waitForFinished(30000) || curl.exitCode() != 0)
-        throw std::runtime_error("curl failed");
-    const QList<QByteArray> times = curl.readAllStandardOutput().split(' ');
-    // time_appconnect is 0 without TLS; then the TCP connect is the set-up.
-    const double appConnect = times.value(1).toDouble();
-    return {times.value(0).toDouble() * 1000.0,
-            (appConnect > 0 ? appConnect : times.value(2).toDouble()) * 1000.0};
-}
 
 // Milliseconds since the stop request, per stage.
 struct Stages {
@@ -307,6 +280,10 @@ int main(int argc, char** argv) {
     };
     try {
         testing::DictationRig rig;
+        // As in the signed-in client: every dictation is kept on disk beside its upload (a
+        // fifth argument of 0 leaves the outbox out, to see what it costs).
+        if (argument(5, 1) != 0)
+            rig.openOutbox();
         const QString speech = longSpeech(rig);
         latency(rig, 5, argument(1, 5), speech);
         latency(rig, 30, argument(2, 2), speech);

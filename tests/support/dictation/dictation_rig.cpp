@@ -2,6 +2,7 @@
 
 #include "support/wait_for.h"
 
+#include "blocs/outbox_bloc.h"
 #include "senvo_db/src/db/app/recordings_dao.h"
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 #include "senvo_db/src/db/credentials_store/credentials_bloc.h"
@@ -85,13 +86,31 @@ std::shared_ptr<TranscriptSource> DictationRig::devserverTranscripts() {
     return std::make_shared<BackendManualGateway>(backend_->manualGateway());
 }
 
+OutboxBloc& DictationRig::openOutbox() {
+    if (!outbox_) {
+        outbox_ = std::make_unique<OutboxBloc>(OutboxBloc::Parts{
+            .database = storage_.database,
+            .appSession = storage_.appSession,
+            .transcripts = devserverTranscripts(),
+        });
+        runTask(outbox_->open(std::make_shared<Outbox>(dir_.filePath(QStringLiteral("outbox")))));
+    }
+    return *outbox_;
+}
+
 std::unique_ptr<DictationBloc>
 DictationRig::makeDictation(std::shared_ptr<TranscriptSource> transcripts) {
     auto dictation = std::make_unique<DictationBloc>(
-        *settings_, DictationRecordingController::Parts{
-                        storage_.database, storage_.appSession, storage_.recordingFileStore,
-                        transcripts ? std::move(transcripts) : devserverTranscripts(),
-                        native_->tools().autoPaste(), qtAudioRecorderFactory()});
+        *settings_,
+        DictationRecordingController::Parts{
+            .database = storage_.database,
+            .appSession = storage_.appSession,
+            .recordingFileStore = storage_.recordingFileStore,
+            .transcripts = transcripts ? std::move(transcripts) : devserverTranscripts(),
+            .autoPaste = native_->tools().autoPaste(),
+            .createAudioRecorder = qtAudioRecorderFactory(),
+            .outbox = outbox_.get(),
+        });
     // Recording from the virtual microphone needs the device list.
     auto* bloc = dictation.get();
     waitUntil([bloc] { return bloc->selectedInputDevice().has_value(); }, 10000,

@@ -17,6 +17,7 @@
 namespace senvo {
 class AppSettingsBloc;
 class CredentialsBloc;
+class OutboxBloc;
 class PlatformNativeTools;
 class SenvoBackendBloc;
 class TranscriptSource;
@@ -43,6 +44,9 @@ public:
     DictationRig();
     ~DictationRig();
 
+    // Keeps the dictations made from now on in an outbox of the rig's account, as the signed-in
+    // client does (without it a dictation goes without one).
+    OutboxBloc& openOutbox();
     // A dictation on the Qt recorder, transcribed by `transcripts` (the devserver when null).
     std::unique_ptr<DictationBloc>
     makeDictation(std::shared_ptr<TranscriptSource> transcripts = nullptr);
@@ -84,6 +88,7 @@ private:
     std::unique_ptr<PlatformNativeTools> native_;
     std::unique_ptr<X11TestDisplay> injector_;
     std::unique_ptr<PasteTargetProcess> target_;
+    std::unique_ptr<OutboxBloc> outbox_;
     std::vector<Recording> rows_;
     larko::Subscription rowSubscription_;
 };

@@ -135,15 +135,20 @@ class Control:
         return f"{self.role_name} {self.label!r}"
 
 
+def start_devserver(devserver, *arguments):
+    """The devserver on a loopback port; returns its process and its URL."""
+    server = subprocess.Popen([devserver, *arguments], stdout=subprocess.PIPE, text=True)
+    url = re.search(r"(https?://\S+)", server.stdout.readline()).group(1)
+    return server, url
+
+
 class Walk:
-    def __init__(self, client, devserver, artifacts):
+    """One start of the client against the backend at `url`, driven through the bus."""
+
+    def __init__(self, client, url, artifacts, log_name="walk-client.log"):
         self.artifacts = artifacts
-        root = os.environ["SENVO_TEST_ROOT"]
-        server = subprocess.Popen([devserver, "--user", f"{EMAIL}:{PASSWORD}"],
-                                  stdout=subprocess.PIPE, text=True)
-        self.procs.append(server)
-        url = re.search(r"(https?://\S+)", server.stdout.readline()).group(1)
-        self.log_path = os.path.join(root, "walk-client.log")
+        self.procs = getattr(self, "procs", [])
+        self.log_path = os.path.join(os.environ["SENVO_TEST_ROOT"], log_name)
         # The kit's own texts (the modals' "Schließen") follow the locale.
         env = dict(os.environ, SENVO_BACKEND_URL=url, LANG="de_DE.UTF-8", LC_ALL="de_DE.UTF-8")
         self.client = subprocess.Popen([client], env=env, stdout=open(self.log_path, "w"),
@@ -168,8 +173,13 @@ class Walk:
             raise SystemExit("client ended:\n" + open(self.log_path).read())
         desktop = pyatspi.Registry.getDesktop(0)
         for app in desktop:
-            if app is not None and app.name == "senvo":
-                return app
+            # This start's: one killed before may linger on the bus for a moment.
+            try:
+                if app is not None and app.name == "senvo" and \
+                        app.get_process_id() == self.client.pid:
+                    return app
+            except Exception:  # gone while read
+                continue
         return None
 
     def _focus_changed(self, event):
@@ -177,6 +187,8 @@ class Walk:
             self.focus = event.source
 
     def close(self):
+        pyatspi.Registry.deregisterEventListener(self._focus_changed,
+                                                 "object:state-changed:focused")
         for proc in reversed(self.procs):
             proc.terminate()
             try:
@@ -366,7 +378,9 @@ def main():
     try:
         walk = Walk.__new__(Walk)
         walk.procs = []
-        walk.__init__(client, devserver, artifacts)
+        server, url = start_devserver(devserver, "--user", f"{EMAIL}:{PASSWORD}")
+        walk.procs.append(server)
+        walk.__init__(client, url, artifacts)
         walk_pages(walk)
     finally:
         if walk:

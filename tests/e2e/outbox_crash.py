@@ -1,0 +1,248 @@
+#!/usr/bin/python3
+"""Nothing lost when the client dies: the real client killed (SIGKILL) with dictations on their
+way, then started again.
+
+One account signs in by e-mail, driven through the accessibility bus as a user would (see
+screen_reader_walk.py). Two dictations are cut off: one while its upload waits for an answer the
+backend holds back, one after its key-up while the backend is down (port closed; the client
+started while it was). The client is killed each time. The backend comes back and the client starts again with the stored session:
+each dictation ends as exactly one row of the history with its text, and the outbox is empty.
+Then a second account signs in on the same machine while the first one has a dictation waiting:
+it never sends it; the first account signs in again and it is stored.
+
+    outbox_crash.py CLIENT DEVSERVER ARTIFACTS
+Runs inside scripts/testenv/run-with.sh --display --keyring --pulse.
+"""
+import glob
+import json
+import os
+import sqlite3
+import sys
+import time
+import urllib.request
+from urllib.parse import urlparse
+
+from screen_reader_walk import AccessibilityBus, Walk, start_devserver, wait_for
+
+FIRST = ("erste@example.com", "geheim-erste-42")
+SECOND = ("zweite@example.com", "geheim-zweite-42")
+TRANSCRIBE = "/main/v1/transcribe"
+
+
+class Backend:
+    """The devserver with its accounts in a file, so that it can go down and come back on the
+    same port with the same sessions."""
+
+    def __init__(self, devserver, root):
+        self.devserver = devserver
+        self.database = os.path.join(root, "devserver.sqlite")
+        self.proc, self.url = start_devserver(devserver, "--db", self.database,
+                                              "--user", f"{FIRST[0]}:{FIRST[1]}",
+                                              "--user", f"{SECOND[0]}:{SECOND[1]}")
+        self.port = str(urlparse(self.url).port)
+
+    def down(self):
+        self.proc.kill()
+        self.proc.wait()
+        self.proc = None
+
+    def up(self):
+        self.proc, url = start_devserver(self.devserver, "--db", self.database,
+                                         "--port", self.port)
+        assert url == self.url, f"the devserver came back at {url}, not {self.url}"
+
+    def call(self, method, path, body=None):
+        request = urllib.request.Request(self.url + path, method=method,
+                                         data=json.dumps(body).encode() if body else None)
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return answer.read()
+
+    def hold_next_answer(self):
+        self.call("POST", "/_devserver/faults",
+                  {"path": TRANSCRIBE, "delay_ms": 60000, "times": 1})
+
+    def refuse_for_now(self):
+        self.call("POST", "/_devserver/faults",
+                  {"path": TRANSCRIBE, "status": 503, "times": -1})
+
+    def answer_again(self):
+        self.call("DELETE", "/_devserver/faults")
+
+    def uploads(self):
+        return [r for r in json.loads(self.call("GET", "/_devserver/requests"))
+                if r["path"] == TRANSCRIBE]
+
+    def close(self):
+        if self.proc:
+            self.proc.terminate()
+            self.proc.wait()
+
+
+def outbox_entries():
+    """The kept dictations of every account ("<data>/outbox/<account>/<id>.json")."""
+    found = []
+    for folder, _, files in os.walk(os.environ["HOME"]):
+        if os.path.basename(os.path.dirname(folder)) == "outbox":
+            found += [os.path.join(folder, f) for f in files if f.endswith(".json")]
+    return sorted(found)
+
+
+def history():
+    """The client's history as its database holds it: (id, text) oldest first."""
+    files = glob.glob(os.path.join(os.environ["HOME"], "Documents", "*.sqlite"))
+    rows = []
+    for path in files:
+        connection = sqlite3.connect(f"file:{path}?mode=ro", uri=True, timeout=5)
+        try:
+            rows += connection.execute(
+                "SELECT id, generated_text FROM recordings ORDER BY created_at").fetchall()
+        except sqlite3.OperationalError:  # not created yet
+            pass
+        finally:
+            connection.close()
+    return rows
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def sign_in(walk, account):
+    wait_for(lambda: walk.shows("Akzeptieren") or walk.shows("Mit Email anmelden"), timeout=30)
+    if walk.shows("Akzeptieren"):  # the terms, on the first start only
+        walk.press("Akzeptieren")
+    walk.press("Mit Email anmelden")
+    walk.type_into("Email", account[0])
+    walk.type_into("Passwort", account[1])
+    walk.press("Anmelden")
+    check(wait_for(lambda: walk.shows("Aufnahme starten"), timeout=30),
+          f"{account[0]} not signed in: {walk.controls()}")
+
+
+def sign_out(walk):
+    walk.press("Account")
+    walk.press("Abmelden")
+    # With dictations waiting the client asks first; its own "Abmelden" is the lowest one.
+    if wait_for(lambda: walk.shows("Abbrechen"), timeout=5):
+        walk.press_last("Abmelden")
+    check(wait_for(lambda: walk.shows("Mit Email anmelden"), timeout=30), "not signed out")
+
+
+def dictate(walk, seconds=1.5):
+    walk.press("Aufnahme starten")
+    check(walk.control("Aufnahme stoppen"), "the record button does not start a dictation")
+    time.sleep(seconds)
+    walk.press("Aufnahme stoppen")
+
+
+class Client:
+    """Starts of the real client, one after the other, on the same data folders."""
+
+    def __init__(self, binary, backend, artifacts):
+        self.binary, self.backend, self.artifacts = binary, backend, artifacts
+        self.starts = 0
+        self.walk = None
+
+    def start(self):
+        self.starts += 1
+        self.walk = Walk.__new__(Walk)
+        self.walk.procs = []
+        self.walk.__init__(self.binary, self.backend.url, self.artifacts,
+                           f"outbox-crash-client-{self.starts}.log")
+        return self.walk
+
+    def kill(self):
+        self.walk.client.kill()  # SIGKILL: no handler runs, nothing is flushed
+        self.walk.client.wait()
+        self.walk.close()
+        self.walk = None
+
+    def close(self):
+        if self.walk:
+            self.walk.close()
+
+
+def crash_with_dictations_on_their_way(client, backend):
+    walk = client.start()
+    sign_in(walk, FIRST)
+
+    # Killed while the backend holds the answer to its upload.
+    backend.hold_next_answer()
+    dictate(walk)
+    check(wait_for(lambda: len(backend.uploads()) == 1, timeout=20), "the upload never came")
+    check(len(outbox_entries()) == 1, f"not kept while uploading: {outbox_entries()}")
+    client.kill()
+
+    # Killed after the key-up with the backend down: the upload cannot even connect. The client
+    # starts while the backend is down, so the first dictation waits too.
+    backend.down()
+    walk = client.start()
+    check(wait_for(lambda: walk.shows("Aufnahme starten"), timeout=30), "no home page")
+    dictate(walk)
+    check(wait_for(lambda: len(outbox_entries()) == 2, timeout=20),
+          f"the second dictation was not kept: {outbox_entries()}")
+    time.sleep(1)  # its upload has failed by now
+    client.kill()
+
+    backend.up()
+    walk = client.start()
+    check(wait_for(lambda: len(history()) == 2, timeout=60),
+          f"after the restart the history holds {history()}")
+    time.sleep(3)  # no late duplicate
+    rows = history()
+    check(len(rows) == 2 and len({row[0] for row in rows}) == 2, f"not once each: {rows}")
+    check(all(text.strip() for _, text in rows), f"a row without its text: {rows}")
+    check(wait_for(lambda: not outbox_entries(), timeout=10),
+          f"the outbox still holds {outbox_entries()}")
+    return walk
+
+
+def another_account_never_sends_them(client, backend, walk):
+    backend.refuse_for_now()
+    dictate(walk)
+    check(wait_for(lambda: len(outbox_entries()) == 1, timeout=20), "not kept")
+    sign_out(walk)
+    backend.answer_again()
+    sent_before = len(backend.uploads())
+
+    sign_in(walk, SECOND)
+    time.sleep(6)  # longer than the back-off's first wait
+    check(len(backend.uploads()) == sent_before,
+          "the second account sent the first account's dictation")
+    check(history() == [], f"the second account sees {history()}")
+    check(len(outbox_entries()) == 1, "the first account's dictation is gone")
+    sign_out(walk)
+
+    sign_in(walk, FIRST)
+    check(wait_for(lambda: len(history()) == 1, timeout=30),
+          f"not sent after the first account came back: {history()}")
+    check(wait_for(lambda: not outbox_entries(), timeout=10), "the outbox is not empty")
+
+
+def main():
+    binary, devserver, artifacts = sys.argv[1:4]
+    os.makedirs(artifacts, exist_ok=True)
+    bus = AccessibilityBus()
+    backend = Backend(devserver, os.environ["SENVO_TEST_ROOT"])
+    client = Client(binary, backend, artifacts)
+    try:
+        walk = crash_with_dictations_on_their_way(client, backend)
+        print("outbox crash: both cut-off dictations stored once after the restart", flush=True)
+        another_account_never_sends_them(client, backend, walk)
+        print("outbox crash: another account never sent the first one's dictation", flush=True)
+    except AssertionError as failure:
+        print(f"FAIL {failure}", flush=True)
+        for log in sorted(glob.glob(os.path.join(os.environ["SENVO_TEST_ROOT"],
+                                                 "outbox-crash-client-*.log"))):
+            print(f"--- {os.path.basename(log)}\n" + open(log).read()[-4000:], flush=True)
+        return 1
+    finally:
+        client.close()
+        backend.close()
+        bus.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

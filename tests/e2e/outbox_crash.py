@@ -8,7 +8,9 @@ backend holds back, one after its key-up while the backend is down (port closed;
 started while it was). The client is killed each time. The backend comes back and the client starts again with the stored session:
 each dictation ends as exactly one row of the history with its text, and the outbox is empty.
 Then a second account signs in on the same machine while the first one has a dictation waiting:
-it never sends it; the first account signs in again and it is stored.
+it never sends it; the first account signs in again and it is stored. Last, the backend is down
+for three hotkey dictations made in a terminal: once it is back they are stored in recording
+order, and none reaches the terminal.
 
     outbox_crash.py CLIENT DEVSERVER ARTIFACTS
 Runs inside scripts/testenv/run-with.sh --display --keyring --pulse.
@@ -17,12 +19,13 @@ import glob
 import json
 import os
 import sqlite3
+import subprocess
 import sys
 import time
 import urllib.request
 from urllib.parse import urlparse
 
-from screen_reader_walk import AccessibilityBus, Walk, start_devserver, wait_for
+from screen_reader_walk import AccessibilityBus, Walk, run, start_devserver, wait_for
 
 FIRST = ("erste@example.com", "geheim-erste-42")
 SECOND = ("zweite@example.com", "geheim-zweite-42")
@@ -87,15 +90,17 @@ def outbox_entries():
     return sorted(found)
 
 
-def history():
-    """The client's history as its database holds it: (id, text) oldest first."""
+def history(order="created_at"):
+    """The client's history as its database holds it: (id, text, recorded at) oldest first, or
+    in the order stored (order="rowid")."""
     files = glob.glob(os.path.join(os.environ["HOME"], "Documents", "*.sqlite"))
     rows = []
     for path in files:
         connection = sqlite3.connect(f"file:{path}?mode=ro", uri=True, timeout=5)
         try:
             rows += connection.execute(
-                "SELECT id, generated_text FROM recordings ORDER BY created_at").fetchall()
+                "SELECT id, generated_text, created_at FROM recordings ORDER BY " + order
+            ).fetchall()
         except sqlite3.OperationalError:  # not created yet
             pass
         finally:
@@ -192,7 +197,7 @@ def crash_with_dictations_on_their_way(client, backend):
     time.sleep(3)  # no late duplicate
     rows = history()
     check(len(rows) == 2 and len({row[0] for row in rows}) == 2, f"not once each: {rows}")
-    check(all(text.strip() for _, text in rows), f"a row without its text: {rows}")
+    check(all(text.strip() for _, text, _ in rows), f"a row without its text: {rows}")
     check(wait_for(lambda: not outbox_entries(), timeout=10),
           f"the outbox still holds {outbox_entries()}")
     return walk
@@ -220,6 +225,43 @@ def another_account_never_sends_them(client, backend, walk):
     check(wait_for(lambda: not outbox_entries(), timeout=10), "the outbox is not empty")
 
 
+def pending_ones_arrive_in_order_and_are_not_pasted(backend, root):
+    """The backend is down for three hotkey dictations made in a terminal; when it is back, all
+    three are stored in the order they were recorded, and nothing reaches the terminal."""
+    received = os.path.join(root, "terminal-received")
+    open(received, "w").close()
+    # Every paste way lands in the file: Ctrl+V as ^V, Ctrl+Shift+V as the text.
+    terminal = subprocess.Popen(
+        ["xterm", "-u8", "-xrm",
+         "XTerm*VT100.translations: #override Ctrl Shift <Key>V: insert-selection(CLIPBOARD)",
+         "-e", "sh", "-c", f"stty -icanon -echo; exec cat > {received}"])
+    try:
+        window = run("xdotool", "search", "--sync", "--class", "XTerm").split()[0]
+        run("xdotool", "windowfocus", "--sync", window)
+        before = len(history())
+        backend.down()
+        for count in (1, 2, 3):
+            run("xdotool", "keydown", "Super_R")
+            time.sleep(1.2)
+            run("xdotool", "keyup", "Super_R")
+            check(wait_for(lambda: len(outbox_entries()) == count, timeout=20),
+                  f"dictation {count} was not kept: {outbox_entries()}")
+            time.sleep(1)  # recording times a second apart at least
+        backend.up()
+        # Within the back-off: after three failures a wait is at most 16 s.
+        check(wait_for(lambda: len(history()) == before + 3, timeout=60),
+              f"not all stored: {history()}")
+        stored = history("rowid")[before:]
+        check([row[2] for row in stored] == sorted(row[2] for row in stored),
+              f"not stored in recording order: {stored}")
+        time.sleep(1)
+        check(open(received, "rb").read() == b"",
+              f"late text reached the terminal: {open(received, 'rb').read()!r}")
+    finally:
+        terminal.kill()
+        terminal.wait()
+
+
 def main():
     binary, devserver, artifacts = sys.argv[1:4]
     os.makedirs(artifacts, exist_ok=True)
@@ -231,6 +273,8 @@ def main():
         print("outbox crash: both cut-off dictations stored once after the restart", flush=True)
         another_account_never_sends_them(client, backend, walk)
         print("outbox crash: another account never sent the first one's dictation", flush=True)
+        pending_ones_arrive_in_order_and_are_not_pasted(backend, os.environ["SENVO_TEST_ROOT"])
+        print("outbox crash: three pending dictations stored in order, none pasted", flush=True)
     except AssertionError as failure:
         print(f"FAIL {failure}", flush=True)
         for log in sorted(glob.glob(os.path.join(os.environ["SENVO_TEST_ROOT"],

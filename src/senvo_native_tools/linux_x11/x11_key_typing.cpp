@@ -1,5 +1,7 @@
 #include "x11_key_typing.h"
 
+#include <algorithm>
+
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -24,25 +26,26 @@ KeySym keysymOf(char32_t character) {
     return 0x01000000 | character;
 }
 
-// A keycode without any symbol, from the top of the range (where keyboards have no keys).
-KeyCode findSpareKeycode(Display* display) {
+// Keycodes without any symbol, at most `count`, from the top of the range (where keyboards have
+// no keys).
+std::vector<KeyCode> findSpareKeycodes(Display* display, std::size_t count) {
     int minCode = 0, maxCode = 0;
     XDisplayKeycodes(display, &minCode, &maxCode);
     int perCode = 0;
     KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(minCode), maxCode - minCode + 1,
                                       &perCode);
     if (!map)
-        return 0;
-    KeyCode spare = 0;
-    for (int code = maxCode; code >= minCode && !spare; --code) {
+        return {};
+    std::vector<KeyCode> spares;
+    for (int code = maxCode; code >= minCode && spares.size() < count; --code) {
         bool empty = true;
         for (int i = 0; i < perCode && empty; ++i)
             empty = map[(code - minCode) * perCode + i] == NoSymbol;
         if (empty)
-            spare = static_cast<KeyCode>(code);
+            spares.push_back(static_cast<KeyCode>(code));
     }
     XFree(map);
-    return spare;
+    return spares;
 }
 
 void mapKeycode(Display* display, KeyCode code, KeySym symbol) {
@@ -58,8 +61,14 @@ X11KeyTyping::X11KeyTyping(Display* display)
     : display_(display) {}
 
 X11KeyTyping::~X11KeyTyping() {
-    if (spare_ && spareSymbol_ != NoSymbol)
-        mapKeycode(display_, spare_, NoSymbol);
+    for (const SpareKey& spare : spares_)
+        if (spare.symbol != NoSymbol)
+            mapKeycode(display_, spare.code, NoSymbol);
+}
+
+bool X11KeyTyping::isSpare(KeyCode code) const {
+    return std::any_of(spares_.begin(), spares_.end(),
+                       [code](const SpareKey& spare) { return spare.code == code; });
 }
 
 void X11KeyTyping::tap(KeyCode code, bool shift) {
@@ -76,7 +85,7 @@ void X11KeyTyping::tap(KeyCode code, bool shift) {
 bool X11KeyTyping::type(char32_t character) {
     remapped_ = false;
     const KeySym symbol = keysymOf(character);
-    if (const KeyCode code = XKeysymToKeycode(display_, symbol); code && code != spare_) {
+    if (const KeyCode code = XKeysymToKeycode(display_, symbol); code && !isSpare(code)) {
         if (XkbKeycodeToKeysym(display_, code, 0, 0) == symbol) {
             tap(code, false);
             return true;
@@ -86,16 +95,26 @@ bool X11KeyTyping::type(char32_t character) {
             return true;
         }
     }
-    if (!spare_)
-        spare_ = findSpareKeycode(display_);
-    if (!spare_)
+    if (!sparesLookedFor_) {
+        // Enough for the special characters of a long dictation; the rest stay free for others.
+        for (const KeyCode code : findSpareKeycodes(display_, 16))
+            spares_.push_back({code});
+        sparesLookedFor_ = true;
+    }
+    if (spares_.empty())
         return false;
-    if (spareSymbol_ != symbol) {
-        mapKeycode(display_, spare_, symbol);
-        spareSymbol_ = symbol;
+    auto spare = std::find_if(spares_.begin(), spares_.end(),
+                              [symbol](const SpareKey& key) { return key.symbol == symbol; });
+    if (spare == spares_.end()) {
+        spare = std::min_element(
+            spares_.begin(), spares_.end(),
+            [](const SpareKey& a, const SpareKey& b) { return a.lastUse < b.lastUse; });
+        mapKeycode(display_, spare->code, symbol);
+        spare->symbol = symbol;
         remapped_ = true;
     }
-    tap(spare_, false);
+    spare->lastUse = ++uses_;
+    tap(spare->code, false);
     return true;
 }
 

@@ -11,12 +11,11 @@
 #include "linux_x11/x11_window_focus.h"
 
 #include <QCoro/QCoroTask>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
+
+// Qt's headers before Xlib's macros: the terminal's before the paste target's.
+#include "receiving_terminal.h"
 
 #include "paste_target_process.h"
 
@@ -168,29 +167,11 @@ void BM_TypingProfile200(benchmark::State& state) {
 // Profile "terminal": Ctrl+Shift+V into xterm (with the binding other terminals have built in),
 // to the text written by the program the terminal runs.
 void BM_TerminalProfile(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString received = dir.filePath(QStringLiteral("received"));
-    const QString windowFile = dir.filePath(QStringLiteral("window"));
-    QProcess terminal;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    terminal.setProcessEnvironment(environment);
-    terminal.start(QStringLiteral("xterm"),
-                   {"-u8", "-xrm",
-                    "XTerm*VT100.translations: #override Ctrl Shift <Key>V: "
-                    "insert-selection(CLIPBOARD)",
-                    "-e", "sh", "-c",
-                    QStringLiteral("echo $WINDOWID > %1; stty -icanon -echo; exec cat > %2")
-                        .arg(windowFile, received)});
-    const auto sizeOf = [](const QString& path) { return QFileInfo(path).size(); };
-    spinUntil([&] { return sizeOf(windowFile) > 0; });
-    QFile window(windowFile);
-    window.open(QIODevice::ReadOnly);
-    const ::Window vt100 = window.readAll().trimmed().toULong();
-    QThread::msleep(300); // mapped
-    XSetInputFocus(injector(), vt100, RevertToParent, CurrentTime);
-    XSync(injector(), False);
-
+    senvo::testing::ReceivingTerminal terminal;
+    if (!terminal.focus(injector())) {
+        state.SkipWithError("xterm did not start");
+        return;
+    }
     senvo::X11TextPaster paster;
     const QString line = QStringLiteral("Befund unauffällig.\n");
     const qint64 lineBytes = line.toUtf8().size();
@@ -200,11 +181,9 @@ void BM_TerminalProfile(benchmark::State& state) {
         expected += lineBytes;
         auto paste = pasteAndMark(
             paster, line, senvo::PasteOptions{.method = senvo::PasteMethod::controlShiftV}, done);
-        spinUntil([&] { return sizeOf(received) >= expected; });
+        spinUntil([&] { return terminal.received().size() >= expected; });
         finishPaused(state, done);
     }
-    terminal.kill();
-    terminal.waitForFinished();
 }
 
 // What the window check adds to a paste: asking which top-level window has the focus (at the

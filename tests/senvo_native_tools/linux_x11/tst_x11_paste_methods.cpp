@@ -3,12 +3,12 @@
 
 #include <QClipboard>
 #include <QCoro/QCoroTask>
-#include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+// Qt's headers before Xlib's macros: the terminal's before the others.
+#include "receiving_terminal.h"
 
 #include "clipboard_reader.h"
 #include "paste_target_process.h"
@@ -38,11 +38,6 @@ int emptyKeycodes(Display* display) {
     }
     XFree(map);
     return empty;
-}
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -120,27 +115,8 @@ private slots:
     // A terminal pastes with Ctrl+Shift+V (Ctrl+V arrives there as the character ^V): what
     // the terminal hands to its program is exactly the text.
     void terminalGetsTheTextThroughCtrlShiftV() {
-        QTemporaryDir dir;
-        const QString received = dir.filePath(QStringLiteral("received"));
-        const QString windowFile = dir.filePath(QStringLiteral("window"));
-        QProcess terminal;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        terminal.setProcessEnvironment(environment);
-        // The Ctrl+Shift+V binding that GNOME Terminal, Konsole and others have built in.
-        terminal.start(QStringLiteral("xterm"),
-                       {"-u8", "-xrm",
-                        "XTerm*VT100.translations: #override Ctrl Shift <Key>V: "
-                        "insert-selection(CLIPBOARD)",
-                        "-e", "sh", "-c",
-                        QStringLiteral("echo $WINDOWID > %1; stty -icanon -echo; exec cat > %2")
-                            .arg(windowFile, received)});
-        QVERIFY(terminal.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(!contentOf(windowFile).trimmed().isEmpty(), 10000);
-        const Window vt100 = contentOf(windowFile).trimmed().toULong();
-        QTest::qWait(300); // mapped
-        XSetInputFocus(injector.get(), vt100, RevertToParent, CurrentTime);
-        XSync(injector.get(), False);
+        senvo::testing::ReceivingTerminal terminal;
+        QVERIFY(terminal.focus(injector.get()));
         const auto terminalWindow = focus.focusedWindow();
         QVERIFY(terminalWindow);
         QVERIFY2(focus.namesOf(*terminalWindow).contains(QStringLiteral("XTerm")),
@@ -149,9 +125,7 @@ private slots:
         QCOMPARE(QCoro::waitFor(paster.paste(dictated + u'\n', {},
                                              PasteOptions{.method = PasteMethod::controlShiftV})),
                  PasteOutcome::pasted);
-        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(contentOf(received)), dictated + u'\n', 5000);
-        terminal.kill();
-        terminal.waitForFinished();
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(terminal.received()), dictated + u'\n', 5000);
     }
 };
 

@@ -22,6 +22,9 @@ struct Owner {
     std::wstring text;
     bool keystrokeSent = false;
     bool fetched = false;
+    // A clipboard viewer asked for the text before the keystroke: the application's own read
+    // afterwards then finds it rendered and sends the owner nothing.
+    bool renderedBeforeKeystroke = false;
     bool restored = false;
     Clock::time_point lastFetch{};
 };
@@ -45,7 +48,23 @@ void renderText(Owner& owner) {
     if (owner.keystrokeSent) { // a clipboard viewer's read before the keystroke is no paste
         owner.fetched = true;
         owner.lastFetch = Clock::now();
+    } else {
+        owner.renderedBeforeKeystroke = true;
     }
+}
+
+// Marks what is on the clipboard as passing through: clipboard history, cloud clipboard and
+// well-behaved clipboard managers leave it alone, so a dictation's text is neither kept by them
+// nor read before the application fetches it.
+void markAsTransient() {
+    const auto put = [](const wchar_t* name, DWORD value) {
+        if (HGLOBAL memory = globalCopy(&value, sizeof value);
+            memory && !SetClipboardData(RegisterClipboardFormatW(name), memory))
+            GlobalFree(memory);
+    };
+    put(L"ExcludeClipboardContentFromMonitorProcessing", 0);
+    put(L"CanIncludeInClipboardHistory", 0);
+    put(L"CanUploadToCloudClipboard", 0);
 }
 
 LRESULT CALLBACK ownerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -224,6 +243,7 @@ PasteResult pasteText(const std::wstring& text, const PasteTiming& timing,
     const auto saved = saveClipboard();
     EmptyClipboard();
     SetClipboardData(CF_UNICODETEXT, nullptr); // rendered when the application asks for it
+    markAsTransient();
     CloseClipboard();
 
     std::vector<INPUT> inputs = awaitHandsOff(timing, log);
@@ -248,7 +268,10 @@ PasteResult pasteText(const std::wstring& text, const PasteTiming& timing,
         while (Clock::now() < graceUntil &&
                !(owner.fetched && Clock::now() - owner.lastFetch >= timing.settleAfterFetch))
             pump(std::chrono::milliseconds(5));
-        if (!owner.fetched)
+        if (!owner.fetched && owner.renderedBeforeKeystroke)
+            log("A clipboard viewer read the text before the keystroke; whether the application "
+                "took it cannot be seen");
+        else if (!owner.fetched)
             log("The focused application did not fetch the pasted text");
         else if (timing.delayBeforeRestore.count() > 0)
             pump(timing.delayBeforeRestore);
@@ -268,9 +291,11 @@ PasteResult pasteText(const std::wstring& text, const PasteTiming& timing,
         if (hadContent && saved.empty())
             log("The previous clipboard content had no format that could be kept");
     }
-    return targetLeft      ? PasteResult::targetLeft
-           : owner.fetched ? PasteResult::taken
-                           : PasteResult::notTaken;
+    // Without a sign either way, the paste counts as taken, as it did before it was checked.
+    const bool taken = owner.fetched || owner.renderedBeforeKeystroke;
+    return targetLeft ? PasteResult::targetLeft
+           : taken    ? PasteResult::taken
+                      : PasteResult::notTaken;
 }
 
 PasteResult typeText(const std::wstring& text, const PasteTiming& timing,

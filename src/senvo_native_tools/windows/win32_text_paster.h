@@ -32,7 +32,9 @@ enum class PasteResult {
 // Pastes `text` into the focused application: saves the clipboard, offers the text with
 // delayed rendering (so the paster sees the application fetch it), waits until the user's
 // modifier keys are up, sends Ctrl+V with SendInput and puts the saved content back once the
-// text was fetched or the grace period passed. Blocks; runs on any thread, which it uses for a
+// text was fetched or the grace period passed. The text is marked for clipboard history and
+// managers to leave alone; one that reads it anyway before the keystroke hides whether the
+// application took it, which then counts as taken. Blocks; runs on any thread, which it uses for a
 // hidden clipboard window of its own. `targetHasFocus`, when given, is asked right before the
 // keystroke (after every wait); throws std::runtime_error when the clipboard or the input cannot
 // be used.

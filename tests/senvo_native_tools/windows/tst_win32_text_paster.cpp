@@ -16,7 +16,7 @@ inline std::string describe(HWND window) {
     return std::to_string(reinterpret_cast<uintptr_t>(window));
 }
 inline std::string describe(PasteResult result) {
-    static const char* names[] = {"taken", "notTaken", "targetLeft"};
+    static const char* names[] = {"taken", "notTaken", "targetLeft", "interrupted"};
     return names[static_cast<int>(result)];
 }
 
@@ -89,6 +89,39 @@ std::wstring clipboardText(HWND owner) {
     return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()));
 }
 
+// A clipboard manager that reads every new text at once, whether it is marked as passing through
+// or not (a well-behaved one, like the system's clipboard history, leaves such text alone).
+struct ClipboardViewer {
+    HWND window = nullptr;
+    bool sawTransientMark = false;
+    std::wstring read;
+
+    ClipboardViewer() {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = [](HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+            auto* self = reinterpret_cast<ClipboardViewer*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+            if (self && message == WM_CLIPBOARDUPDATE && self->read.empty()) {
+                self->sawTransientMark = IsClipboardFormatAvailable(
+                    RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing"));
+                self->read = clipboardText(w);
+                return LRESULT(0);
+            }
+            return DefWindowProcW(w, message, wParam, lParam);
+        };
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"SenvoClipboardViewer";
+        RegisterClassW(&windowClass);
+        window = CreateWindowExW(0, L"SenvoClipboardViewer", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                 nullptr, windowClass.hInstance, nullptr);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        AddClipboardFormatListener(window);
+    }
+    ~ClipboardViewer() {
+        RemoveClipboardFormatListener(window);
+        DestroyWindow(window);
+    }
+};
+
 // Runs the paste on its own thread while this one serves the target window, as the client's
 // UI thread and the focused application do.
 PasteResult pasteWhilePumping(const std::wstring& text, std::vector<std::string>& lines,
@@ -150,6 +183,31 @@ int wmain() {
         CHECK_EQ(lines,
                  std::vector<std::string>{"The focused application did not fetch the pasted text"});
         CHECK_EQ(clipboardText(target.window), std::wstring(L"bleibt"));
+        lines.clear();
+    });
+
+    // A clipboard manager that reads the text before the keystroke hides the application's own
+    // read: the text is pasted all the same, and reported so, never as "not taken". The text
+    // carries the marks that keep clipboard history and managers away.
+    runCase("aViewerReadingFirstDoesNotTurnAPasteIntoAFailure", [&] {
+        target.clear();
+        SetForegroundWindow(target.window);
+        SetFocus(target.edit);
+        putOnClipboard(target.window, L"vorher", "");
+        ClipboardViewer viewer;
+        sendKey(VK_RCONTROL, true); // the hotkey still held: the viewer reads meanwhile
+        const auto pasted = pasteWhilePumping(dictated, lines, [&viewer] {
+            pumpUntil([&viewer] { return !viewer.read.empty(); }, 2000);
+            sendKey(VK_RCONTROL, false);
+        });
+        CHECK_EQ(viewer.read, dictated);
+        CHECK(viewer.sawTransientMark);
+        CHECK_EQ(pasted, PasteResult::taken);
+        CHECK_EQ(target.text(), dictated);
+        CHECK_EQ(clipboardText(target.window), std::wstring(L"vorher"));
+        CHECK_EQ(lines, std::vector<std::string>{"A clipboard viewer read the text before the "
+                                                 "keystroke; whether the application took it "
+                                                 "cannot be seen"});
         lines.clear();
     });
 

@@ -25,6 +25,10 @@ namespace senvo {
 
 namespace {
 
+// What tells clipboard managers that the content passes through and is not to be kept (the
+// convention of password managers, which clipboard managers honour).
+const QString transientHint = QStringLiteral("x-kde-passwordManagerHint");
+
 // The text being pasted. Qt asks it for its data when an application requests the clipboard,
 // which is how the paster learns that the target fetched the text.
 class ServedText final : public QMimeData {
@@ -32,11 +36,13 @@ public:
     explicit ServedText(const QString& text, std::function<void()> onFetch)
         : onFetch_(std::move(onFetch)) {
         setText(text);
+        setData(transientHint, QByteArrayLiteral("secret"));
     }
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
-        onFetch_();
+        if (mimeType != transientHint) // a manager checking the hint fetches no text
+            onFetch_();
         return QMimeData::retrieveData(mimeType, type);
     }
 

@@ -14,12 +14,14 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "clipboard_reader.h"
 #include "paste_target_process.h"
 #include "x11_test_display.h"
 
 #include <X11/Xatom.h>
 
 using namespace senvo;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -154,11 +156,19 @@ private slots:
         XSync(injector.get(), False);
     }
 
-    // Nobody fetches the text: the paste answers false and still puts the content back.
+    // Nobody fetches the text: the paste answers false and still puts the content back. A
+    // clipboard manager that reads the text's marks meanwhile learns to leave it alone, and its
+    // reading them is no fetch.
     void unfetchedTextIsNoPaste() {
         const Window other = injector.createFocusedWindow();
         QGuiApplication::clipboard()->setText(QStringLiteral("bleibt"));
-        QVERIFY(!QCoro::waitFor(paster.paste(QStringLiteral("geht ins Leere"))));
+        X11TextPaster slowToGiveUp(X11TextPaster::Timing{.fetchGrace = 3000ms});
+        auto pasting = slowToGiveUp.paste(QStringLiteral("geht ins Leere"));
+        QTRY_VERIFY(testing::clipboardOfAnotherProcess(QStringLiteral("TARGETS"))
+                        .contains(QStringLiteral("x-kde-passwordManagerHint")));
+        QCOMPARE(testing::clipboardOfAnotherProcess(QStringLiteral("x-kde-passwordManagerHint")),
+                 QStringLiteral("secret"));
+        QVERIFY(!QCoro::waitFor(std::move(pasting)));
         const auto after = clipboardSeenFromOutside();
         QVERIFY(after);
         QCOMPARE(formatOf(*after, "UTF8_STRING"), QByteArray("bleibt"));

@@ -64,6 +64,8 @@ Item {
                 spacing: 12
             }
         }
+        // A modal longer than the window scrolls to the control Tab reaches.
+        KeepFocusInView { flickable: scroll.contentItem as Flickable }
 
         ComponentSlot {
             id: actionBarLoader

@@ -14,7 +14,7 @@ Rectangle {
 
     readonly property color accent: alertStyle === AlertStyle.AlertStyle.destructive ? Theme.destructive : Theme.primary
     readonly property color foreground: alertStyle === AlertStyle.AlertStyle.destructive
-                                        ? (Theme.isDark ? "#FCA5A5" : "#B91C1C") : Theme.text
+                                        ? Theme.errorText : Theme.text
 
     implicitWidth: 320
     implicitHeight: layout.implicitHeight + 24

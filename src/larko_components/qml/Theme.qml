@@ -33,6 +33,8 @@ QtObject {
     readonly property color secondaryContainer: isDark ? "#27272A" : "#E4E4E7"
     // White text on it reaches 4.5:1 in both themes.
     readonly property color destructive: isDark ? "#7F1D1D" : "#DC2626"
+    // Error texts on the background and on cards: 4.5:1 in both themes.
+    readonly property color errorText: isDark ? "#FCA5A5" : "#B91C1C"
     readonly property color divider: isDark ? "#3F3F46" : "#D4D4D8"
     // The edge of a control (outline buttons, text fields, switches off): 3:1 against the
     // background and the cards in both themes. Dividers only separate and may be fainter.

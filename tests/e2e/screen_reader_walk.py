@@ -533,6 +533,10 @@ def walk_pages(walk):
     walk.press("Mikrofon")
     walk.check_page("microphone picker", ["Zurücksetzen"])
     walk.press_last("Schließen")
+    walk.press("Einfügen je Anwendung")
+    walk.check_page("paste rules", ["Anwendung", "Standard (Strg+V)", "Hinzufügen"])
+    walk.press_last("Schließen")
+    wait_for(lambda: not walk.shows("Hinzufügen"))
 
     for tile, landmark in (("Nutzungsbedingungen", "Zurück"), ("Lizenzen", "Zurück"),
                            ("Erweiterte Einstellungen", "Zurück"), ("Über uns", "Zurück")):

@@ -17,6 +17,9 @@ DictationRecordingController::Parts followingSettings(DictationRecordingControll
     parts.pasteOnlyIntoStartWindow = [&settings] {
         return settings.currentAppSettings().pasteOnlyIntoStartWindow;
     };
+    parts.pasteRules = [&settings] {
+        return pasteRulesInForce(settings.currentAppSettings().pasteRules);
+    };
     return parts;
 }
 

@@ -44,7 +44,8 @@ DictationRecordingController::DictationRecordingController(Parts parts)
     , dictationController_(DictationController::create(
           std::make_unique<SenvoAudioRecorder>(parts_.createAudioRecorder), parts_.clock))
     , startWindows_(parts_.autoPaste)
-    , delivery_({parts_.autoPaste, parts_.pasteOnlyIntoStartWindow, parts_.copyText}) {
+    , delivery_(
+          {parts_.autoPaste, parts_.pasteOnlyIntoStartWindow, parts_.pasteRules, parts_.copyText}) {
     larko::runDetached(parts_.recordingFileStore->createDirectory(),
                        QStringLiteral("Creating the folder of recordings"));
     // A dictation the outbox delivered by itself needs no retry from here any more.

@@ -2,6 +2,7 @@
 
 #include "larko_utils/data_subject/data_subject.h"
 #include "larko_utils/data_subject/subscription.h"
+#include "paste_profiles.h"
 #include "senvo_db/src/db/app/tables.h"
 #include "senvo_native_tools/audio_recorder/dictation_controller.h"
 #include "senvo_native_tools/audio_recorder/platform_audio_recorder.h"
@@ -104,6 +105,8 @@ public:
         std::function<void(const QString&)> copyText = copyToSystemClipboard;
         // Whether a text goes only into the window its dictation began in.
         std::function<bool()> pasteOnlyIntoStartWindow = [] { return true; };
+        // The paste rules in the order they are asked.
+        std::function<std::vector<PasteRule>()> pasteRules = [] { return builtInPasteRules(); };
         // Keeps each stopped dictation on disk until its row is stored and sends it again after
         // a failure; none: a failed dictation lives in `failedDictations` only.
         OutboxBloc* outbox = nullptr;

@@ -1,15 +1,8 @@
 #include "paste_profiles.h"
 
-#include <array>
-
 namespace senvo {
 
 using namespace std::chrono_literals;
-
-QString name(PasteProfile profile) {
-    static constexpr std::array names{"standard", "terminal", "typing"};
-    return QString::fromLatin1(names.at(static_cast<std::size_t>(profile)));
-}
 
 const std::vector<PasteRule>& builtInPasteRules() {
     static const std::vector<PasteRule> rules = [] {
@@ -33,6 +26,12 @@ const std::vector<PasteRule>& builtInPasteRules() {
             all.push_back({QString::fromLatin1(remote), PasteProfile::typing});
         return all;
     }();
+    return rules;
+}
+
+std::vector<PasteRule> pasteRulesInForce(const std::vector<PasteRule>& ownRules) {
+    std::vector<PasteRule> rules = ownRules;
+    rules.insert(rules.end(), builtInPasteRules().begin(), builtInPasteRules().end());
     return rules;
 }
 

@@ -67,7 +67,7 @@ QCoro::Task<PasteOptions> TextDelivery::optionsForWindow(qint64 window) {
         larko::logLine(QStringLiteral("Cannot tell the application of a window: ") +
                        larko::UncaughtErrors::describe(std::current_exception()));
     }
-    const PasteProfile profile = profileFor(names, builtInPasteRules());
+    const PasteProfile profile = profileFor(names, parts_.pasteRules());
     if (profile != PasteProfile::standard)
         larko::logLine(QStringLiteral("Pasting into %1 as %2")
                            .arg(names.join(QStringLiteral("/")), name(profile)));

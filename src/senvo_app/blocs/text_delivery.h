@@ -4,11 +4,13 @@
 #include <QObject>
 #include <QString>
 
+#include "senvo_db/src/db/app_settings/paste_rule.h"
 #include "senvo_native_tools/native/native_models.h"
 
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace senvo {
 
@@ -32,6 +34,8 @@ public:
         AutoPasteService& paste;
         // The user's choice; off pastes wherever the focus is, as clients did before.
         std::function<bool()> onlyIntoStartWindow;
+        // The paste rules in the order they are asked (the user's own, then the built-in ones).
+        std::function<std::vector<PasteRule>()> pasteRules;
         std::function<void(const QString&)> copyText;
     };
 

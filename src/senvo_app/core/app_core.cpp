@@ -101,6 +101,7 @@ QCoro::Task<std::unique_ptr<AppCore>> buildAppCore(AppPlatform platform) {
     core->logHistory = std::make_unique<larko::LogHistoryModel>(larko::LogHistory::shared());
     core->startAtLoginSettingObject =
         std::make_unique<StartAtLoginSetting>(core->platform.startAtLogin);
+    core->pasteRulesSettingObject = std::make_unique<PasteRulesSetting>(*core->appSettingsBloc);
     co_return core;
 }
 

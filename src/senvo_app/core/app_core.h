@@ -6,6 +6,7 @@
 #include "auto_updater/auto_updater.h"
 #include "blocs/permission_bloc.h"
 #include "senvo_db/src/db/app_settings/app_settings_bloc.h"
+#include "settings/paste_rules_setting.h"
 #include "settings/start_at_login_setting.h"
 
 #include "larko_utils/bloc/bloc_definer.h"
@@ -63,6 +64,8 @@ class AppCore : public QObject {
     Q_PROPERTY(larko::LogHistoryModel* logHistory READ logHistoryModel CONSTANT)
     // Starting with the user's session, as the platform keeps it.
     Q_PROPERTY(senvo::StartAtLoginSetting* startAtLogin READ startAtLoginSetting CONSTANT)
+    // The user's own paste rules and the built-in ones.
+    Q_PROPERTY(senvo::PasteRulesSetting* pasteRules READ pasteRulesSetting CONSTANT)
     // The check for updates the user asks for; null where start-up made no update checker.
     Q_PROPERTY(senvo::AutoUpdaterMenuChannel* updates READ updates NOTIFY updatesChanged)
 
@@ -78,6 +81,7 @@ public:
     WindowActions* windowActions() const { return windowActionsObject.get(); }
     larko::LogHistoryModel* logHistoryModel() const { return logHistory.get(); }
     StartAtLoginSetting* startAtLoginSetting() const { return startAtLoginSettingObject.get(); }
+    PasteRulesSetting* pasteRulesSetting() const { return pasteRulesSettingObject.get(); }
     AutoUpdaterMenuChannel* updates() const { return updates_; }
     // Start-up hands it in after building this root; it must outlive the views.
     void setUpdates(AutoUpdaterMenuChannel* updates);
@@ -100,6 +104,7 @@ public:
     std::unique_ptr<WindowActions> windowActionsObject;
     std::unique_ptr<larko::LogHistoryModel> logHistory;
     std::unique_ptr<StartAtLoginSetting> startAtLoginSettingObject;
+    std::unique_ptr<PasteRulesSetting> pasteRulesSettingObject;
     // Applies the settings' `floating` to the window whenever it changes.
     larko::Subscription floatingSubscription;
 

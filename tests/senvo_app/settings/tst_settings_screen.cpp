@@ -6,6 +6,7 @@
 #include "core/app_core.h"
 #include "core/authenticated_core.h"
 #include "dictation_rig.h"
+#include "settings/paste_rules_setting.h"
 #include "signed_in_client.h"
 #include "startup.h"
 #include "utils/key_events.h"
@@ -35,9 +36,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 // Xlib last: its macros break Qt headers included after it.
+#include "paste_target_process.h"
 #include "x11_pointer.h"
 #include "x11_test_display.h"
 
@@ -118,10 +121,12 @@ class SettingsScreenTest : public QObject {
         xid = window->winId();
     }
 
-    // Scrolls the settings list so that the item is inside the window.
+    // Scrolls the settings list, or the modal, so that the item is inside the window.
     void reveal(QQuickItem* item) {
+        // Sizes follow a change only once the window is polished.
+        client->layOut();
         for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
-            if (p->objectName() != QLatin1String("settingsList"))
+            if (!p->inherits("QQuickFlickable"))
                 continue;
             auto* content = p->property("contentItem").value<QQuickItem*>();
             const double top = item->mapToItem(content, QPointF(0, 0)).y();
@@ -130,13 +135,19 @@ class SettingsScreenTest : public QObject {
             p->setProperty("contentY", std::clamp(top - p->height() / 3, 0.0, maxY));
             // A press while the list still moves only stops it.
             QTRY_VERIFY(!p->property("moving").toBool());
-            break;
         }
         client->layOut();
     }
     void click(QQuickItem* item) {
         QVERIFY(item);
         reveal(item);
+        // A modal grows and moves when a row is added: click where the item has come to rest.
+        QPointF before(-1, -1);
+        QTRY_VERIFY([&] {
+            client->layOut();
+            const QPointF now = item->mapToScene(QPointF(0, 0));
+            return std::exchange(before, now) == now;
+        }());
         pointer.clickCentre(item);
         pointer.park();
     }
@@ -221,6 +232,41 @@ class SettingsScreenTest : public QObject {
         larko::ToastCenter::shared().dismissAll();
     }
 
+    // A dictation begun while `target` has the focus; returns once its text has been delivered
+    // or offered.
+    void dictateInto(testing::PasteTargetProcess& target) {
+        target.focus();
+        QTRY_VERIFY(QGuiApplication::focusWindow() != window);
+        runTask(core().dictationBloc->startRecording());
+        QTRY_VERIFY(core().dictationBloc->isRecording());
+        QTest::qWait(800);
+        runTask(core().dictationBloc->stopRecording(true));
+        waitUntilIdle();
+    }
+
+    QQuickItem* ruleField() {
+        QQuickItem* field = shown(QStringLiteral("pasteRuleApplicationField"));
+        return field ? field->property("input").value<QQuickItem*>() : nullptr;
+    }
+    QString refusal() {
+        QQuickItem* alert = shown(QStringLiteral("pasteRuleRefusal"));
+        return alert ? alert->property("text").toString() : QString();
+    }
+    // The rows of the own rules as "application=profile".
+    QStringList ruleRows() {
+        QStringList rows;
+        for (QQuickItem* row : allShown(QStringLiteral("pasteRule")))
+            rows << row->property("application").toString() + "=" +
+                        row->property("profile").toString();
+        return rows;
+    }
+    QQuickItem* ruleRow(const QString& application) {
+        for (QQuickItem* row : allShown(QStringLiteral("pasteRule")))
+            if (row->property("application").toString() == application)
+                return row;
+        return nullptr;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(input.get());
@@ -272,6 +318,7 @@ private slots:
             {"soundCuesTile", "Signaltöne"},
             {"pasteOnlyIntoStartWindowTile",
              "Nur in das Fenster einfügen, in dem das Diktat begann"},
+            {"pasteRulesTile", "Einfügen je Anwendung"},
             {"trainingConsentSwitch", "Automatische Nutzung für Qualitätsverbesserung"},
             {"informationTile_tos", "Nutzungsbedingungen"},
             {"informationTile_privacy", "Datenschutzerklärung"},
@@ -292,6 +339,8 @@ private slots:
         QCOMPARE(shown(QStringLiteral("inputDeviceTile"))->property("subtitle").toString(),
                  QStringLiteral("Dein aktuell ausgewähltes Mikrofon"));
         QVERIFY(shown(QStringLiteral("pasteOnlyIntoStartWindowTile"))->property("value").toBool());
+        QCOMPARE(shown(QStringLiteral("pasteRulesTile"))->property("subtitle").toString(),
+                 QStringLiteral("Keine eigenen Regeln"));
         QCOMPARE(shown(QStringLiteral("trainingConsentSwitch"))->property("subtitle").toString(),
                  QStringLiteral("Anonyme Sprachaufnahmen werden zur Optimierung verwendet. Kann "
                                 "jederzeit deaktiviert werden."));
@@ -686,7 +735,7 @@ private slots:
                            "\"small\",\"floating\":true,"
                            "\"translucent\":false,\"hotkeys\":[%1,107],\"input_device_id\":\"%2\","
                            "\"accepted_app_terms\":%3,\"sound_cues\":false,"
-                           "\"paste_only_into_start_window\":true}")
+                           "\"paste_only_into_start_window\":true,\"paste_rules\":[]}")
                 .arg(ids::controlLeft)
                 .arg(qEnvironmentVariable("SENVO_PIPE_SOURCE"))
                 .arg(settings().acceptedAppTerms ? "true" : "false");
@@ -735,6 +784,106 @@ private slots:
         input.tap(XK_Escape);
         QTRY_VERIFY(!shown(QStringLiteral("changeHotkeysModal")));
         focusElsewhere();
+    }
+
+    // A rule added on the page by pointer and keys is stored with the settings and applies
+    // after a restart: a window class that pastes with Ctrl+V gets the typing profile, so a
+    // window that never fetches the clipboard still receives the text.
+    void pasteRuleAddedOnThePageAppliesAfterARestart() {
+        testing::PasteTargetProcess remote{input.get()};
+        remote.start({"--never-fetch", "-name", "befundclient"});
+        QTRY_VERIFY(remote.isFocused());
+        dictateInto(remote);
+        dismissTheOfferedText();
+        QCOMPARE(remote.text(), QString());
+
+        openSettings();
+        focusClientWindow();
+        clickShown(QStringLiteral("pasteRulesTile"));
+        QTRY_VERIFY(shown(QStringLiteral("pasteRulesNone")));
+        QTest::qWait(400); // the modal slides in
+        clickShown(QStringLiteral("pasteRuleAdd"));
+        QTRY_COMPARE(refusal(), QString::fromUtf8(PasteRulesSetting::nameMissing));
+
+        // Return adds with the profile chosen (typing unless changed); the same name in other
+        // letters is refused.
+        click(ruleField());
+        input.type(QStringLiteral("xterm"));
+        QTRY_COMPARE(refusal(), QString());
+        input.tap(XK_Return);
+        QTRY_COMPARE(ruleRows(), QStringList{"xterm=typing"});
+        QCOMPARE(ruleField()->property("text").toString(), QString());
+        input.type(QStringLiteral("XTerm"));
+        clickShown(QStringLiteral("pasteRuleAdd"));
+        QTRY_COMPARE(refusal(), QString::fromUtf8(PasteRulesSetting::alreadyRuled));
+        QCOMPARE(ruleRows(), QStringList{"xterm=typing"});
+        saveScreenshot(QStringLiteral("paste-rules-refused"));
+
+        // A built-in terminal back to standard, in its row.
+        click(testing::shownItems(ruleRow(QStringLiteral("xterm")),
+                                  QStringLiteral("pasteProfile_standard"))
+                  .value(0));
+        QTRY_COMPARE(ruleRows(), QStringList{"xterm=standard"});
+
+        // The next rule by keys alone: standard chosen by pointer, then Tab through the profiles
+        // to "Tippen", Space, and Tab on to "Hinzufügen".
+        click(allShown(QStringLiteral("pasteProfile_standard")).last());
+        click(ruleField());
+        input.key(XK_Control_L, true);
+        input.tap(XK_a);
+        input.key(XK_Control_L, false);
+        input.tap(XK_BackSpace);
+        input.type(QStringLiteral("befundclient"));
+        for (int i = 0; i < 3; ++i)
+            input.tap(XK_Tab);
+        QTRY_VERIFY(allShown(QStringLiteral("pasteProfile_typing")).last()->hasActiveFocus());
+        input.tap(XK_space);
+        input.tap(XK_Tab);
+        QTRY_VERIFY(shown(QStringLiteral("pasteRuleAdd"))->hasActiveFocus());
+        input.tap(XK_space);
+        QTRY_COMPARE(ruleRows(), (QStringList{"xterm=standard", "befundclient=typing"}));
+
+        // A third one, removed again without a question.
+        click(ruleField());
+        input.type(QStringLiteral("wegdamit"));
+        input.tap(XK_Return);
+        QTRY_COMPARE(ruleRows().size(), 3);
+        click(testing::shownItems(ruleRow(QStringLiteral("wegdamit")),
+                                  QStringLiteral("pasteRuleRemove"))
+                  .value(0));
+        QTRY_COMPARE(ruleRows(), (QStringList{"xterm=standard", "befundclient=typing"}));
+        QTRY_VERIFY2(storedSettingsText().endsWith(
+                         R"("paste_rules":[{"application":"xterm","profile":"standard"},)"
+                         R"({"application":"befundclient","profile":"typing"}]})"),
+                     qPrintable(storedSettingsText()));
+        QCOMPARE(shown(QStringLiteral("pasteRulesTile"))->property("subtitle").toString(),
+                 QStringLiteral("2 eigene Regeln"));
+        for (const auto theme : {AppThemeMode::dark, AppThemeMode::light}) {
+            client->setTheme(theme);
+            const QString suffix = theme == AppThemeMode::dark ? "dark" : "light";
+            reveal(shown(QStringLiteral("pasteRuleApplicationField")));
+            saveScreenshot(QStringLiteral("paste-rules-") + suffix);
+            reveal(shown(QStringLiteral("pasteRulesBuiltIn_typing")));
+            saveScreenshot(QStringLiteral("paste-rules-built-in-") + suffix);
+        }
+        input.tap(XK_Escape);
+        QTRY_VERIFY(!shown(QStringLiteral("pasteRulesModal")));
+
+        stopClient();
+        startClient();
+        QCOMPARE(settings().pasteRules,
+                 (std::vector<PasteRule>{{"xterm", PasteProfile::standard},
+                                         {"befundclient", PasteProfile::typing}}));
+        openSettings();
+        QTRY_COMPARE(shown(QStringLiteral("pasteRulesTile"))->property("subtitle").toString(),
+                     QStringLiteral("2 eigene Regeln"));
+        dictateInto(remote);
+        QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression(QStringLiteral("^Aufnahme von \\d+\\.\\d\\d "
+                                                                   "Sekunden$"))
+                                     .match(remote.text())
+                                     .hasMatch(),
+                                 15000);
+        QVERIFY(!testing::toastTitles().contains(QString::fromUtf8(TextDelivery::notTakenTitle)));
     }
 };
 

@@ -1,16 +1,18 @@
 #include "db/app_settings/app_settings.h"
 
+#include "larko_utils/log/log.h"
+
 #include <QTest>
 
 using namespace senvo;
 
 namespace {
-const QString defaultText =
-    QStringLiteral("{\"theme_mode\":\"system\",\"locale\":\"system\","
-                   "\"home_page_type\":\"expanded\",\"floating\":false,"
-                   "\"translucent\":true,\"hotkeys\":[8589934855],\"input_"
-                   "device_id\":null,\"accepted_app_terms\":false,"
-                   "\"sound_cues\":false,\"paste_only_into_start_window\":true}");
+const QString defaultText = QStringLiteral(
+    "{\"theme_mode\":\"system\",\"locale\":\"system\","
+    "\"home_page_type\":\"expanded\",\"floating\":false,"
+    "\"translucent\":true,\"hotkeys\":[8589934855],\"input_"
+    "device_id\":null,\"accepted_app_terms\":false,"
+    "\"sound_cues\":false,\"paste_only_into_start_window\":true,\"paste_rules\":[]}");
 }
 
 class AppSettingsTest : public QObject {
@@ -31,21 +33,21 @@ private slots:
         const QString base = R"("theme_mode":"dark","locale":"de")";
         QTest::newRow("only required keys")
             << "{" + base + "}"
-            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false,"paste_only_into_start_window":true})"
+            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false,"paste_only_into_start_window":true,"paste_rules":[]})"
             << "";
         QTest::newRow("nulls take defaults")
             << "{" + base +
                    R"(,"home_page_type":null,"floating":null,"hotkeys":null,"input_device_id":null})"
-            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false,"paste_only_into_start_window":true})"
+            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false,"paste_only_into_start_window":true,"paste_rules":[]})"
             << "";
         QTest::newRow("every key, extra ignored")
             << "{" + base +
                    R"(,"home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true,"sound_cues":true,"paste_only_into_start_window":false,"later":1})"
-            << R"({"theme_mode":"dark","locale":"de","home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true,"sound_cues":true,"paste_only_into_start_window":false})"
+            << R"({"theme_mode":"dark","locale":"de","home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true,"sound_cues":true,"paste_only_into_start_window":false,"paste_rules":[]})"
             << "";
         QTest::newRow("empty hotkeys stay empty")
             << "{" + base + R"(,"hotkeys":[]})"
-            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false,"paste_only_into_start_window":true})"
+            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false,"paste_only_into_start_window":true,"paste_rules":[]})"
             << "";
         QTest::newRow("missing theme_mode") << R"({"locale":"de"})"
                                             << ""
@@ -104,6 +106,57 @@ private slots:
         } catch (const AppSettingsFormatError& e) {
             QVERIFY2(!error.isEmpty() && QString::fromUtf8(e.what()).contains(error), e.what());
         }
+    }
+
+    // The user's paste rules: what cannot be read is skipped and logged, the rest of the record
+    // loads as stored, and a text from before the rules (or from a client that knows fewer
+    // profiles) reads without them.
+    void pasteRules_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<int>("skipped");
+        QTest::newRow("text from before the rules") << ""
+                                                    << "[]" << 0;
+        QTest::newRow("null") << R"(,"paste_rules":null)"
+                              << "[]" << 0;
+        QTest::newRow("valid, in their order")
+            << R"(,"paste_rules":[{"application":"xterm","profile":"standard"},)"
+               R"({"application":" mstsc.exe ","profile":"typing","delay_ms":40}])"
+            << R"([{"application":"xterm","profile":"standard"},)"
+               R"({"application":"mstsc.exe","profile":"typing"}])"
+            << 0;
+        QTest::newRow("unknown profile")
+            << R"(,"paste_rules":[{"application":"a","profile":"slow_typing"},)"
+               R"({"application":"b","profile":"terminal"}])"
+            << R"([{"application":"b","profile":"terminal"}])" << 1;
+        QTest::newRow("not a list") << R"(,"paste_rules":{"application":"a","profile":"typing"})"
+                                    << "[]" << 1;
+        QTest::newRow("missing, empty or wrong name")
+            << R"(,"paste_rules":[{"profile":"typing"},{"application":"  ","profile":"typing"},)"
+               R"({"application":7,"profile":"typing"},{"application":"a"},"a",null,)"
+               R"({"application":"c","profile":"typing"}])"
+            << R"([{"application":"c","profile":"typing"}])" << 6;
+        QTest::newRow("same application again, any case")
+            << R"(,"paste_rules":[{"application":"Remmina","profile":"typing"},)"
+               R"({"application":"remmina","profile":"standard"}])"
+            << R"([{"application":"Remmina","profile":"typing"}])" << 1;
+    }
+    void pasteRules() {
+        QFETCH(QString, stored);
+        QFETCH(QString, rules);
+        QFETCH(int, skipped);
+        larko::LogHistory::shared().clear();
+        const AppSettings s = AppSettings::fromJsonText(
+            R"({"theme_mode":"dark","locale":"de","sound_cues":true)" + stored + "}");
+        const QStringList logged = larko::LogHistory::shared().lines().filter(
+            QStringLiteral("Stored settings: skipping the paste rule"));
+        QCOMPARE(s.themeMode, AppThemeMode::dark);
+        QVERIFY(s.soundCues);
+        const QString text = s.toJsonText();
+        QVERIFY2(text.endsWith(R"("paste_rules":)" + rules + "}"), qPrintable(text));
+        QCOMPARE(logged.size(), skipped);
+        // What was written reads back the same.
+        QCOMPARE(AppSettings::fromJsonText(text), s);
     }
 
     void copyWithKeepsWhatIsNotGiven() {

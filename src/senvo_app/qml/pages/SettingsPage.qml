@@ -140,6 +140,7 @@ Item {
             }
             SoundCuesTile { appSettingsBloc: page.appCore.appSettingsBloc }
             PasteOnlyIntoStartWindowTile { appSettingsBloc: page.appCore.appSettingsBloc }
+            PasteRulesTile { setting: page.appCore.pasteRules }
         }
     }
 }

@@ -1,5 +1,8 @@
 #include "app_settings.h"
 
+#include "larko_utils/log/log.h"
+
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -78,6 +81,53 @@ std::optional<QString> readOptionalText(const Json& data, const char* key) {
     return QString::fromStdString(it->get<std::string>());
 }
 
+void skipPasteRule(const Json& entry, const QString& reason) {
+    larko::logLine(QStringLiteral("Stored settings: skipping the paste rule %1: %2")
+                       .arg(QString::fromStdString(entry.dump()), reason));
+}
+
+// Unlike the other keys, a rule that cannot be read costs only itself: the rules come from the
+// user and from newer clients (which may know more profiles), and the rest of the settings must
+// not fall back to the defaults over one of them. A later rule for a name already given never
+// applies, and is dropped too.
+std::vector<PasteRule> readPasteRules(const Json& data, const char* key) {
+    std::vector<PasteRule> rules;
+    const auto it = data.find(key);
+    if (it == data.end() || it->is_null())
+        return rules;
+    if (!it->is_array()) {
+        skipPasteRule(*it, QStringLiteral("the rules are not a list"));
+        return rules;
+    }
+    for (const auto& entry : *it) {
+        const auto application = entry.is_object() ? entry.find("application") : entry.end();
+        const auto profile = entry.is_object() ? entry.find("profile") : entry.end();
+        if (!entry.is_object() || application == entry.end() || !application->is_string() ||
+            profile == entry.end() || !profile->is_string()) {
+            skipPasteRule(entry, QStringLiteral("not an application and a profile"));
+            continue;
+        }
+        const QString name = QString::fromStdString(application->get<std::string>()).trimmed();
+        const auto known = pasteProfileNamed(QString::fromStdString(profile->get<std::string>()));
+        if (name.isEmpty()) {
+            skipPasteRule(entry, QStringLiteral("no application named"));
+            continue;
+        }
+        if (!known) {
+            skipPasteRule(entry, QStringLiteral("unknown profile"));
+            continue;
+        }
+        if (std::ranges::any_of(rules, [&name](const PasteRule& rule) {
+                return rule.applicationName.compare(name, Qt::CaseInsensitive) == 0;
+            })) {
+            skipPasteRule(entry, QStringLiteral("an earlier rule names the application"));
+            continue;
+        }
+        rules.push_back({name, *known});
+    }
+    return rules;
+}
+
 } // namespace
 
 QString name(AppThemeMode value) {
@@ -121,6 +171,10 @@ Json AppSettings::toData() const {
     data["accepted_app_terms"] = acceptedAppTerms;
     data["sound_cues"] = soundCues;
     data["paste_only_into_start_window"] = pasteOnlyIntoStartWindow;
+    data["paste_rules"] = Json::array();
+    for (const auto& rule : pasteRules)
+        data["paste_rules"].push_back({{"application", rule.applicationName.toStdString()},
+                                       {"profile", name(rule.profile).toStdString()}});
     return data;
 }
 
@@ -141,6 +195,7 @@ AppSettings AppSettings::fromData(const Json& data) {
     s.acceptedAppTerms = readBool(data, "accepted_app_terms", false);
     s.soundCues = readBool(data, "sound_cues", false);
     s.pasteOnlyIntoStartWindow = readBool(data, "paste_only_into_start_window", true);
+    s.pasteRules = readPasteRules(data, "paste_rules");
     return s;
 }
 
@@ -179,6 +234,8 @@ AppSettings AppSettings::copyWith(const AppSettingsChanges& c) const {
         s.soundCues = *c.soundCues;
     if (c.pasteOnlyIntoStartWindow)
         s.pasteOnlyIntoStartWindow = *c.pasteOnlyIntoStartWindow;
+    if (c.pasteRules)
+        s.pasteRules = *c.pasteRules;
     return s;
 }
 
@@ -186,14 +243,19 @@ QString AppSettings::toString() const {
     QStringList keys;
     for (const auto& key : hotkeys)
         keys << key.toString();
+    QStringList rules;
+    for (const auto& rule : pasteRules)
+        rules << rule.applicationName + QStringLiteral(": ") + name(rule.profile);
     return QStringLiteral(
                "AppSettings(themeMode: AppThemeMode.%1, locale: AppLocale.%2, homePageType: "
                "HomePageType.%3, floating: %4, translucent: %5, hotkeys: [%6], inputDeviceId: %7, "
-               "acceptedAppTerms: %8, soundCues: %9, pasteOnlyIntoStartWindow: %10)")
+               "acceptedAppTerms: %8, soundCues: %9, pasteOnlyIntoStartWindow: %10, "
+               "pasteRules: [%11])")
         .arg(name(themeMode), name(locale), name(homePageType), larko::toText(floating),
              larko::toText(translucent), keys.join(QStringLiteral(", ")),
              larko::toText(inputDeviceId), larko::toText(acceptedAppTerms),
-             larko::toText(soundCues), larko::toText(pasteOnlyIntoStartWindow));
+             larko::toText(soundCues), larko::toText(pasteOnlyIntoStartWindow),
+             rules.join(QStringLiteral(", ")));
 }
 
 QVariantList AppSettings::hotkeyIdList() const {

@@ -2,6 +2,7 @@
 
 #include "larko_utils/utils/selected_value.h"
 #include "models/logical_key.h"
+#include "paste_rule.h"
 
 #include <QLocale>
 #include <QMetaType>
@@ -69,6 +70,7 @@ struct AppSettingsChanges {
     std::optional<bool> acceptedAppTerms = std::nullopt;
     std::optional<bool> soundCues = std::nullopt;
     std::optional<bool> pasteOnlyIntoStartWindow = std::nullopt;
+    std::optional<std::vector<PasteRule>> pasteRules = std::nullopt;
 };
 
 // The user's settings, stored as one JSON text in the preference store. Views read the fields
@@ -105,6 +107,9 @@ public:
     bool soundCues = false;
     // On unless switched off; texts stored before the setting existed read as on.
     bool pasteOnlyIntoStartWindow = true;
+    // The user's own paste rules, in the order they are asked, before the built-in ones. Stored
+    // under a key older clients do not read; entries this client cannot read are skipped.
+    std::vector<PasteRule> pasteRules;
 
     // The record in force when nothing is stored, and before the stored one is loaded.
     static const AppSettings& defaults();

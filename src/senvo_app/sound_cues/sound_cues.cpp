@@ -18,7 +18,8 @@ SoundCues::SoundCues(AppSettingsBloc& settings, const larko::Stream<CaptureEvent
                 player_.prepare();
         });
     captureSubscription_ = captures.listen([this](CaptureEvent event) {
-        if (!settings_.currentAppSettings().soundCues)
+        // A cut capture reports `ended` right after: one stop cue.
+        if (event == CaptureEvent::cut || !settings_.currentAppSettings().soundCues)
             return;
         const bool live = event == CaptureEvent::live;
         larko::logLine(live ? QStringLiteral("Sound cue: the microphone is live")

@@ -20,6 +20,9 @@ namespace senvo {
 enum class CaptureEvent {
     // The first samples of a capture reached the recorder: the microphone is live from here on.
     live,
+    // A capture that went live broke off (its microphone or the audio server went away) and its
+    // file holds what was captured: the next stop returns it. Followed by `ended`.
+    cut,
     // A capture that went live has ended: stopped (its file finalised), broken off or disposed.
     ended,
 };
@@ -36,8 +39,9 @@ public:
     [[nodiscard]] virtual QCoro::Task<> start(QString path, RecordConfig config) = 0;
 
     // Ends the capture and finalises the file. Returns its path, or nothing when no capture was
-    // running. Fails when the capture broke off before (the part recorded until then stays a
-    // valid file and the message says where).
+    // running. A capture that broke off after its first samples (reported as `cut`) returns its
+    // path too: the file is valid and holds what was captured. Fails when the capture broke off
+    // before any sample or its file could not be finalised (the message says where it is).
     [[nodiscard]] virtual QCoro::Task<std::optional<QString>> stop() = 0;
 
     // Prepares the input of `config` so that a later start on it is quick.
@@ -50,8 +54,8 @@ public:
     // off is also reported on the stream's error channel. The latest interval asked for applies.
     virtual larko::Stream<Amplitude> streamAmplitude(std::chrono::milliseconds interval) = 0;
 
-    // `live` once per capture when its first samples arrive, then `ended` when it is over; a
-    // capture that never delivered a sample reports neither.
+    // `live` once per capture when its first samples arrive, `cut` when it breaks off after that,
+    // then `ended` when it is over; a capture that never delivered a sample reports none.
     virtual larko::Stream<CaptureEvent> captureEvents() = 0;
 
     // Finalises a running capture and releases the device; the recorder is unusable afterwards.

@@ -5,8 +5,8 @@
 #include <QAudioSource>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
-#include <QMediaDevices>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace senvo {
@@ -42,6 +42,10 @@ QtAudioRecorder::QtAudioRecorder() {
         if (capture_)
             levels_.add(meter_.takeReading());
     });
+    connect(&devices_, &QMediaDevices::audioInputsChanged, this,
+            &QtAudioRecorder::checkCaptureDevice);
+    deviceCheck_.setInterval(std::chrono::milliseconds(200));
+    connect(&deviceCheck_, &QTimer::timeout, this, &QtAudioRecorder::checkCaptureDevice);
     levels_.setOnListen([this] { updateLevelTimer(); });
     levels_.setOnCancel([this] { updateLevelTimer(); });
 }
@@ -174,6 +178,7 @@ QCoro::Task<> QtAudioRecorder::start(QString path, RecordConfig config) {
         }
     }
     failure_.reset();
+    cutPath_.reset();
     live_ = false;
     pendingBytes_.clear();
     meter_ = LevelMeter{};
@@ -186,6 +191,7 @@ QCoro::Task<> QtAudioRecorder::start(QString path, RecordConfig config) {
     connect(capture_->source.get(), &QAudioSource::stateChanged, this,
             &QtAudioRecorder::onCaptureStateChanged);
     updateLevelTimer();
+    deviceCheck_.start();
     co_return;
 }
 
@@ -228,13 +234,16 @@ void QtAudioRecorder::onCaptureStateChanged(QAudio::State) {
 void QtAudioRecorder::failCapture(const QString& reason) {
     if (!capture_ || !writer_)
         return;
+    const QString path = writer_->path();
     QString message =
         QStringLiteral("The recording stopped unexpectedly: %1. The audio recorded until "
                        "then is kept in %2")
-            .arg(reason, writer_->path());
+            .arg(reason, path);
+    bool finalised = true;
     try {
         writer_->close();
     } catch (const std::exception& e) {
+        finalised = false;
         message += QStringLiteral(" (%1)").arg(QString::fromUtf8(e.what()));
     }
     writer_.reset();
@@ -243,16 +252,41 @@ void QtAudioRecorder::failCapture(const QString& reason) {
     detach(*capture_);
     broken_ = std::move(capture_);
     capture_.reset();
-    failure_ = message;
     updateLevelTimer();
     larko::logLine(message);
+    // What was captured is a valid file: the dictation goes on with it. Without a sample (or a
+    // finished file) there is nothing to go on with.
+    if (live_ && finalised)
+        cutPath_ = path;
+    else
+        failure_ = message;
     levels_.addError(std::make_exception_ptr(failure(message)));
+    if (cutPath_ && !captureEvents_.isClosed())
+        captureEvents_.add(CaptureEvent::cut);
     reportEnded();
+}
+
+void QtAudioRecorder::checkCaptureDevice() {
+    if (!capture_) {
+        deviceCheck_.stop();
+        return;
+    }
+    const auto inputs = QMediaDevices::audioInputs();
+    const bool listed = std::any_of(inputs.begin(), inputs.end(), [this](const QAudioDevice& d) {
+        return d.id() == capture_->deviceId;
+    });
+    if (listed)
+        return;
+    readAvailable(); // what the source still holds belongs to the recording
+    if (capture_)
+        failCapture(QStringLiteral("the microphone was disconnected"));
 }
 
 QCoro::Task<std::optional<QString>> QtAudioRecorder::stop() {
     readAvailable();
     releaseBroken();
+    if (cutPath_)
+        co_return std::exchange(cutPath_, std::nullopt);
     if (failure_)
         throw failure(*std::exchange(failure_, std::nullopt));
     if (!capture_)

@@ -7,6 +7,7 @@
 #include <QAudio>
 #include <QAudioDevice>
 #include <QByteArray>
+#include <QMediaDevices>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -26,7 +27,9 @@ namespace senvo {
 // server for none either; the volume is pinned to 1.0 so the samples reach the file untouched.
 //
 // After a clean stop the source is corked and kept, as after preWarm, so the next start on the
-// same device only uncorks it.
+// same device only uncorks it. A capture whose microphone leaves the system's list of inputs
+// ends there with what it captured, also where the audio server would move its stream to
+// another input: the user speaks into the microphone they chose, not into whichever one is left.
 class QtAudioRecorder final : public QObject, public PlatformAudioRecorder {
     Q_OBJECT
 
@@ -65,6 +68,8 @@ private:
     void readAvailable();
     void onCaptureStateChanged(QAudio::State state);
     void failCapture(const QString& reason);
+    // Ends the capture when its microphone is no longer listed.
+    void checkCaptureDevice();
     void finishCapture();
     void updateLevelTimer();
     // Reports the end of a capture that went live.
@@ -78,12 +83,17 @@ private:
     std::unique_ptr<AudioFileWriter> writer_;
     QByteArray pendingBytes_;
     std::optional<QString> failure_;
+    // The file of a capture that broke off after its first samples: what the next stop returns.
+    std::optional<QString> cutPath_;
     std::optional<Input> broken_; // the source of a capture that broke off
 
     std::optional<Input> warm_;
     QAudioFormat warmFormat_;
     QAudioFormat captureFormat_;
 
+    QMediaDevices devices_;
+    // Looks for the capture's microphone while it runs: Qt 6.4 does not always tell.
+    QTimer deviceCheck_;
     LevelMeter meter_;
     QTimer levelTimer_;
     larko::StreamController<Amplitude> levels_;

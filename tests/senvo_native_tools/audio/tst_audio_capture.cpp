@@ -383,32 +383,53 @@ private slots:
                  qPrintable(*ours));
     }
 
-    // The microphone of the running capture is unplugged: PulseAudio moves the stream to the
-    // default input, and the recording goes on from there without an error.
-    void unpluggedDuringCaptureGoesOnFromTheDefaultInput() {
+    // The microphone of the running capture is unplugged. PulseAudio would move the stream to
+    // the default input; the capture ends at the unplugging instead, reports `cut`, and its stop
+    // returns the valid file of what was captured. The recorder records again afterwards.
+    void unpluggedDuringCaptureEndsWithWhatWasCaptured() {
         auto recorder = newRecorder();
         const auto headset = plugHeadset(*recorder);
         LevelLog levels(*recorder);
-        const QString file = path("moved.flac");
+        std::vector<senvo::CaptureEvent> events;
+        auto listening = recorder->captureEvents().listen(
+            [&events](senvo::CaptureEvent e) { events.push_back(e); });
+        const QString file = path("unplugged_mid.flac");
         START_CAPTURE(*recorder, file, headset);
         QElapsedTimer capture;
         capture.start();
-        QTRY_VERIFY(levels.readings.size() >= 4);
-        unplugHeadset();
-        const auto unplugged = levels.readings.size();
-        speak(); // into the default input
+        QProcess player;
+        player.start("paplay", {"--device=usb_headset", speechWav});
+        QVERIFY(player.waitForStarted());
+        QTRY_VERIFY(levels.readings.size() >= 10);
         const double captured = capture.elapsed() / 1000.0;
-        const auto path = runTask(recorder->stop());
+        unplugHeadset();
+        const auto listed = [&events] {
+            QStringList names;
+            for (const auto e : events)
+                names << QString::number(int(e));
+            return names.join(',');
+        };
+        QTRY_VERIFY2(events == (std::vector{senvo::CaptureEvent::live, senvo::CaptureEvent::cut,
+                                            senvo::CaptureEvent::ended}),
+                     qPrintable(listed()));
+        QCOMPARE(levels.errors, 1);
+        player.waitForFinished();
 
-        QCOMPARE(path, std::optional<QString>(file));
-        QCOMPARE(levels.errors, 0);
-        QVERIFY(levels.loudest(0, unplugged) <= -60.0);
-        QVERIFY(levels.loudest(unplugged, levels.readings.size()) > -35.0);
-        // The move itself drops a moment of audio (0.4–0.5 s on this machine); the rest is there.
+        QCOMPARE(runTask(recorder->stop()), std::optional<QString>(file));
+        const auto audio = decodeFile(file);
+        QCOMPARE(qsizetype(audio.samples.size()), qsizetype(audio.info.frames));
+        // The headset's source delivers in large chunks (no low-latency reader keeps its sink
+        // quick), so the file holds what had arrived by then, not the wall time; the
+        // end-to-end test measures the length on the low-latency virtual microphone.
         QVERIFY2(
-            decodeFile(file).seconds() >= captured - 1.0,
-            qPrintable(
-                QString("file %1 s, captured %2 s").arg(decodeFile(file).seconds()).arg(captured)));
+            audio.seconds() >= 0.01 && audio.seconds() <= captured + 1.0,
+            qPrintable(QString("file %1 s, captured %2 s").arg(audio.seconds()).arg(captured)));
+
+        QCOMPARE(runTask(recorder->stop()), std::nullopt);
+        const QString next = path("after_unplug.flac");
+        START_CAPTURE(*recorder, next, std::nullopt);
+        QTRY_VERIFY(events.size() >= 4);
+        QCOMPARE(runTask(recorder->stop()), std::optional<QString>(next));
     }
 
     void stopWithoutCaptureWritesNothing() {

@@ -18,7 +18,7 @@ class AudioServerLossTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void killedServerEndsTheRecordingWithAValidPartialFile() {
+    void killedServerEndsTheRecordingWithWhatWasCaptured() {
         QTemporaryDir dir;
         const QString file = dir.filePath("partial.flac");
         senvo::SenvoAudioRecorder recorder(senvo::qtAudioRecorderFactory());
@@ -35,6 +35,10 @@ private slots:
                                                       }
                                                   });
 
+        std::vector<senvo::CaptureEvent> events;
+        auto listening = recorder.captureEvents().listen(
+            [&events](senvo::CaptureEvent e) { events.push_back(e); });
+
         // A pre-warmed source on another microphone dies with the server as well.
         runTask(recorder.preWarm(
             senvo::AudioInputDevice{qEnvironmentVariable("SENVO_PIPE_SOURCE"),
@@ -47,12 +51,10 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!streamError.isEmpty(), 10000);
         QVERIFY2(streamError.contains(file), qPrintable(streamError));
-        try {
-            runTask(recorder.stop());
-            QFAIL("stop reported a broken recording as a success");
-        } catch (const std::exception& e) {
-            QCOMPARE(QString::fromUtf8(e.what()), streamError);
-        }
+        QCOMPARE(events, (std::vector{senvo::CaptureEvent::live, senvo::CaptureEvent::cut,
+                                      senvo::CaptureEvent::ended}));
+        // What was captured goes on as the recording.
+        QCOMPARE(runTask(recorder.stop()), std::optional<QString>(file));
 
         const auto audio = senvo::test::decodeFile(file);
         QCOMPARE(audio.info.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);

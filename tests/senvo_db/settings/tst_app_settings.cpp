@@ -7,12 +7,14 @@
 using namespace senvo;
 
 namespace {
-const QString defaultText = QStringLiteral(
-    "{\"theme_mode\":\"system\",\"locale\":\"system\","
-    "\"home_page_type\":\"expanded\",\"floating\":false,"
-    "\"translucent\":true,\"hotkeys\":[8589934855],\"input_"
-    "device_id\":null,\"accepted_app_terms\":false,"
-    "\"sound_cues\":false,\"paste_only_into_start_window\":true,\"paste_rules\":[]}");
+const QString defaultText =
+    QStringLiteral("{\"theme_mode\":\"system\",\"locale\":\"system\","
+                   "\"home_page_type\":\"expanded\",\"floating\":false,"
+                   "\"translucent\":true,\"hotkeys\":[8589934855],\"input_"
+                   "device_id\":null,\"accepted_app_terms\":false,"
+                   "\"sound_cues\":false,\"paste_only_into_start_window\":true,"
+                   "\"outbox_max_dictations\":200,\"outbox_max_bytes\":2147483648,"
+                   "\"paste_rules\":[]}");
 }
 
 class AppSettingsTest : public QObject {
@@ -33,21 +35,21 @@ private slots:
         const QString base = R"("theme_mode":"dark","locale":"de")";
         QTest::newRow("only required keys")
             << "{" + base + "}"
-            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false,"paste_only_into_start_window":true,"paste_rules":[]})"
+            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false,"paste_only_into_start_window":true,"outbox_max_dictations":200,"outbox_max_bytes":2147483648,"paste_rules":[]})"
             << "";
         QTest::newRow("nulls take defaults")
             << "{" + base +
                    R"(,"home_page_type":null,"floating":null,"hotkeys":null,"input_device_id":null})"
-            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false,"paste_only_into_start_window":true,"paste_rules":[]})"
+            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[8589934855],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false,"paste_only_into_start_window":true,"outbox_max_dictations":200,"outbox_max_bytes":2147483648,"paste_rules":[]})"
             << "";
         QTest::newRow("every key, extra ignored")
             << "{" + base +
-                   R"(,"home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true,"sound_cues":true,"paste_only_into_start_window":false,"later":1})"
-            << R"({"theme_mode":"dark","locale":"de","home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true,"sound_cues":true,"paste_only_into_start_window":false,"paste_rules":[]})"
+                   R"(,"home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true,"sound_cues":true,"paste_only_into_start_window":false,"outbox_max_dictations":5,"outbox_max_bytes":1000,"later":1})"
+            << R"({"theme_mode":"dark","locale":"de","home_page_type":"small","floating":true,"translucent":false,"hotkeys":[97,4294967309],"input_device_id":"mic-1","accepted_app_terms":true,"sound_cues":true,"paste_only_into_start_window":false,"outbox_max_dictations":5,"outbox_max_bytes":1000,"paste_rules":[]})"
             << "";
         QTest::newRow("empty hotkeys stay empty")
             << "{" + base + R"(,"hotkeys":[]})"
-            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false,"paste_only_into_start_window":true,"paste_rules":[]})"
+            << R"({"theme_mode":"dark","locale":"de","home_page_type":"expanded","floating":false,"translucent":true,"hotkeys":[],"input_device_id":null,"accepted_app_terms":false,"sound_cues":false,"paste_only_into_start_window":true,"outbox_max_dictations":200,"outbox_max_bytes":2147483648,"paste_rules":[]})"
             << "";
         QTest::newRow("missing theme_mode") << R"({"locale":"de"})"
                                             << ""
@@ -67,6 +69,12 @@ private slots:
         QTest::newRow("number sound cues") << "{" + base + R"(,"sound_cues":0})"
                                            << ""
                                            << "\"sound_cues\" must be true or false";
+        QTest::newRow("no room in the outbox") << "{" + base + R"(,"outbox_max_dictations":0})"
+                                               << ""
+                                               << "\"outbox_max_dictations\" must be a whole";
+        QTest::newRow("outbox size as text") << "{" + base + R"(,"outbox_max_bytes":"2 GB"})"
+                                             << ""
+                                             << "\"outbox_max_bytes\" must be a whole";
         QTest::newRow("float key id") << "{" + base + R"(,"hotkeys":[97.0]})"
                                       << ""
                                       << "array of integers";

@@ -52,6 +52,15 @@ bool readBool(const Json& data, const char* key, bool fallback) {
     return it->get<bool>();
 }
 
+qint64 readPositive(const Json& data, const char* key, qint64 fallback) {
+    const auto it = data.find(key);
+    if (it == data.end() || it->is_null())
+        return fallback;
+    if (!it->is_number_integer() || it->get<qint64>() < 1)
+        broken(key, "must be a whole number of at least 1");
+    return it->get<qint64>();
+}
+
 std::vector<LogicalKey> readHotkeys(const Json& data, const char* key) {
     const auto it = data.find(key);
     if (it == data.end() || it->is_null())
@@ -171,6 +180,8 @@ Json AppSettings::toData() const {
     data["accepted_app_terms"] = acceptedAppTerms;
     data["sound_cues"] = soundCues;
     data["paste_only_into_start_window"] = pasteOnlyIntoStartWindow;
+    data["outbox_max_dictations"] = outboxMaxDictations;
+    data["outbox_max_bytes"] = outboxMaxBytes;
     data["paste_rules"] = Json::array();
     for (const auto& rule : pasteRules)
         data["paste_rules"].push_back({{"application", rule.applicationName.toStdString()},
@@ -196,6 +207,9 @@ AppSettings AppSettings::fromData(const Json& data) {
     s.soundCues = readBool(data, "sound_cues", false);
     s.pasteOnlyIntoStartWindow = readBool(data, "paste_only_into_start_window", true);
     s.pasteRules = readPasteRules(data, "paste_rules");
+    s.outboxMaxDictations =
+        readPositive(data, "outbox_max_dictations", defaults().outboxMaxDictations);
+    s.outboxMaxBytes = readPositive(data, "outbox_max_bytes", defaults().outboxMaxBytes);
     return s;
 }
 
@@ -250,12 +264,14 @@ QString AppSettings::toString() const {
                "AppSettings(themeMode: AppThemeMode.%1, locale: AppLocale.%2, homePageType: "
                "HomePageType.%3, floating: %4, translucent: %5, hotkeys: [%6], inputDeviceId: %7, "
                "acceptedAppTerms: %8, soundCues: %9, pasteOnlyIntoStartWindow: %10, "
-               "pasteRules: [%11])")
+               "pasteRules: [%11], outboxMaxDictations: %12, outboxMaxBytes: %13)")
         .arg(name(themeMode), name(locale), name(homePageType), larko::toText(floating),
              larko::toText(translucent), keys.join(QStringLiteral(", ")),
              larko::toText(inputDeviceId), larko::toText(acceptedAppTerms),
              larko::toText(soundCues), larko::toText(pasteOnlyIntoStartWindow),
-             rules.join(QStringLiteral(", ")));
+             rules.join(QStringLiteral(", ")))
+        .arg(outboxMaxDictations)
+        .arg(outboxMaxBytes);
 }
 
 QVariantList AppSettings::hotkeyIdList() const {

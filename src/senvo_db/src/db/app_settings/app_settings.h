@@ -110,6 +110,10 @@ public:
     // The user's own paste rules, in the order they are asked, before the built-in ones. Stored
     // under a key older clients do not read; entries this client cannot read are skipped.
     std::vector<PasteRule> pasteRules;
+    // How much the outbox of unsent dictations may hold; a dictation beyond goes to the backend
+    // without a copy on this device. Set in the settings file only.
+    qint64 outboxMaxDictations = 200;
+    qint64 outboxMaxBytes = qint64(2) << 30;
 
     // The record in force when nothing is stored, and before the stored one is loaded.
     static const AppSettings& defaults();

@@ -11,6 +11,7 @@
 #include "senvo_db/src/db/app/recordings_dao.h"
 #include "senvo_db/src/db/recording_file_store/recording_file_store.h"
 #include "senvo_native_tools/audio_recorder/amplitude_calculator.h"
+#include "senvo_native_tools/audio_recorder/media_data_reader.h"
 #include "senvo_native_tools/native/senvo_native_tools.h"
 #include "senvo_server/src/gateway/backend_manual_gateway.h"
 
@@ -48,6 +49,11 @@ DictationRecordingController::DictationRecordingController(Parts parts)
           {parts_.autoPaste, parts_.pasteOnlyIntoStartWindow, parts_.pasteRules, parts_.copyText}) {
     larko::runDetached(parts_.recordingFileStore->createDirectory(),
                        QStringLiteral("Creating the folder of recordings"));
+    captureSubscription_ =
+        dictationController_->recorder().captureEvents().listen([this](CaptureEvent event) {
+            if (event == CaptureEvent::cut)
+                onCaptureCut();
+        });
     // A dictation the outbox delivered by itself needs no retry from here any more.
     if (parts_.outbox)
         connect(parts_.outbox, &OutboxBloc::delivered, this, [this](const QString& id) {
@@ -82,6 +88,7 @@ QCoro::Task<> DictationRecordingController::startRecording(RecordingId id,
         amplitudes.add(std::nullopt);
         transcribeError.add(std::nullopt);
         amplitudeSubscription_.cancel();
+        captureCut_ = false;
         currentRecordingId_ = id;
         status.add(DictationRecordingStatus::initial);
         // Asked first: the focus is where the user meant the text to go at this moment.
@@ -99,6 +106,8 @@ QCoro::Task<> DictationRecordingController::startRecording(RecordingId id,
         co_await std::move(starting);
         if (!alive)
             co_return;
+        if (parts_.outbox)
+            parts_.outbox->captureStarted(id, path, QDateTime::currentDateTimeUtc());
         status.add(DictationRecordingStatus::recording);
         listenToLevels();
         // While the user speaks: the upload after the stop then starts on a ready connection.
@@ -135,6 +144,15 @@ void DictationRecordingController::listenToLevels() {
             });
 }
 
+void DictationRecordingController::onCaptureCut() {
+    if (!dictationController_->isRecording().value())
+        return; // its stop is under way already
+    logLine(QStringLiteral("The microphone went away: the recording ends with what was captured"));
+    captureCut_ = true;
+    larko::runDetached(stopRecording(false),
+                       QStringLiteral("Ending a recording whose microphone went away"));
+}
+
 QCoro::Task<> DictationRecordingController::stopRecording(bool isKeyUpEvent) {
     if (isStopBlocked_) {
         logLine(QStringLiteral("Cant stop, Stop recording is blocked"));
@@ -159,6 +177,8 @@ QCoro::Task<> DictationRecordingController::stopRecording(bool isKeyUpEvent) {
 }
 
 QCoro::Task<> DictationRecordingController::stopTooShortRecording() {
+    const std::optional<RecordingId> recordingId = currentRecordingId_;
+    const QPointer<OutboxBloc> outbox = parts_.outbox;
     transcribeError.add(RecordingTooShortTranscribeError{});
     status.add(DictationRecordingStatus::error);
     amplitudeSubscription_.cancel();
@@ -173,6 +193,10 @@ QCoro::Task<> DictationRecordingController::stopTooShortRecording() {
         if (alive)
             logLine(QStringLiteral("Error stopping recording: ") +
                     describe(std::current_exception()));
+    }
+    if (outbox && recordingId) {
+        auto dropping = outbox->captureDropped(*recordingId);
+        co_await std::move(dropping);
     }
     if (!alive)
         co_return;
@@ -189,6 +213,7 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
     // Set by every start that reached the recorder; taken here so a newer start can set its own.
     const std::optional<RecordingId> recordingId = std::exchange(currentRecordingId_, std::nullopt);
     const std::optional<qint64> startWindow = std::exchange(startWindow_, std::nullopt);
+    const bool cutShort = std::exchange(captureCut_, false);
     amplitudeSubscription_.cancel();
     // Nothing louder than this in the whole recording: the microphone is muted or the wrong one.
     // The dictation still goes on; the user is told beside it.
@@ -227,6 +252,10 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
             status.add(DictationRecordingStatus::error);
             isStartBlocked_ = false;
             isStopBlocked_ = false;
+            if (outbox && recordingId) {
+                auto dropping = outbox->captureDropped(*recordingId);
+                co_await std::move(dropping);
+            }
             co_return;
         }
         // Checked once the capture has ended, so that the failure leaves no capture running.
@@ -242,6 +271,8 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
         if (!alive)
             co_return;
         logLine(QStringLiteral("File reading took: %1 ms").arg(reading.elapsed()));
+        if (cutShort)
+            announceCut(bytes);
 
         currentRecordingId_.reset();
         isStartBlocked_ = false;
@@ -256,7 +287,7 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
         converting.start();
         retryable = FailedDictation{id, *path, stoppedAt};
         if (outbox)
-            keeping.emplace(outbox->keep(id, *path, stoppedAt));
+            keeping.emplace(outbox->keep(id, *path, stoppedAt, cutShort));
         auto transcribing = transcripts->createTranscript(
             {QStringLiteral("audio/flac"), QStringLiteral("flac"), bytes});
         const MainCreateTranscriptResult result = co_await std::move(transcribing);
@@ -297,6 +328,11 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
         auto handing = outbox->ownFlowFailed(*recordingId, failure);
         co_await std::move(handing);
     }
+    // Not kept: the note of its capture must not bring it back after the next start.
+    if (!kept && outbox && recordingId) {
+        auto dropping = outbox->captureDropped(*recordingId);
+        co_await std::move(dropping);
+    }
     if (!failure || !alive)
         co_return;
     const QString error = describe(failure);
@@ -311,6 +347,23 @@ QCoro::Task<> DictationRecordingController::finishDictation() {
     }
     if (ownsRecorder)
         releaseRecorder();
+}
+
+void DictationRecordingController::announceCut(const QByteArray& bytes) {
+    QString length = QStringLiteral("?");
+    try {
+        const auto duration =
+            MediaDataReader::getMediaDurationFromBytes(RecordingFileType::flac, bytes);
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
+        length =
+            QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("The length of the cut recording is unknown: %1")
+                    .arg(QString::fromUtf8(error.what())));
+    }
+    larko::ToastBuilder::showAutoCloseToast(QString::fromUtf8(microphoneLostTitle),
+                                            QString::fromUtf8(microphoneLostSubtitle).arg(length),
+                                            larko::ToastType::warning);
 }
 
 void DictationRecordingController::showTranscriptionError(const QString& error,

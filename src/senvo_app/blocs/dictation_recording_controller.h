@@ -91,6 +91,10 @@ public:
     // then the focus is in the client's own window.
     static constexpr auto retriedTextCopied = "Text in die Zwischenablage kopiert";
     static constexpr auto nothingToPasteAgain = "Noch kein Diktat zum Einfügen";
+    // The microphone went away while recording: the recording ends with what was captured and
+    // goes on as a dictation. The subtitle names how long it is.
+    static constexpr auto microphoneLostTitle = "Mikrofon getrennt: Aufnahme beendet";
+    static constexpr auto microphoneLostSubtitle = "%1 aufgenommen, das Diktat wird übertragen.";
 
     // What a dictation needs around it; the composition root supplies the real pieces.
     struct Parts {
@@ -147,10 +151,14 @@ public:
 
 private:
     void listenToLevels();
+    // The running capture broke off with what it captured: the recording ends there.
+    void onCaptureCut();
     [[nodiscard]] QCoro::Task<> stopTooShortRecording();
     [[nodiscard]] QCoro::Task<> finishDictation();
     // The one place where a transcribed dictation's text leaves for another application.
     void deliverText(const QString& text, std::optional<qint64> startWindow);
+    // Tells the user that the microphone went away and how long the recording it ended is.
+    void announceCut(const QByteArray& bytes);
     // The error toast of a failed transcription, with its retry button.
     void showTranscriptionError(const QString& error, const RecordingId& id);
     // Ends the recorder state of a recording that still owns the recorder.
@@ -159,6 +167,9 @@ private:
     Parts parts_;
     std::unique_ptr<DictationController> dictationController_;
     larko::Subscription amplitudeSubscription_;
+    larko::Subscription captureSubscription_;
+    // The running recording's capture broke off (its microphone went away).
+    bool captureCut_ = false;
     bool isStartBlocked_ = false;
     bool isStopBlocked_ = false;
     std::optional<RecordingId> currentRecordingId_;

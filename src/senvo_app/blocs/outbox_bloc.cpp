@@ -5,12 +5,17 @@
 #include "larko_utils/async/detached.h"
 #include "larko_utils/async/uncaught_errors.h"
 #include "larko_utils/log/log.h"
+#include "senvo_native_tools/audio_recorder/cut_recording.h"
 #include "senvo_server/api/wire_format.h"
 #include "senvo_server/src/gateway/backend_manual_gateway.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
+#include <QStorageInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -32,6 +37,48 @@ QByteArray readAudio(const QString& path) {
         throw OutboxError(
             QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
     return file.readAll();
+}
+
+// What a capture cut off by a crash or a kill left becomes an entry marked as cut short: the
+// frames written until then, as a finished file, recorded at the capture's start plus its
+// length. A capture without a readable frame is dropped; one that cannot be kept now (the disk)
+// stays noted for the next open.
+void recoverCutCaptures(Outbox& outbox) {
+    for (const OutboxCapture& capture : outbox.captures()) {
+        const QString& id = capture.id.value;
+        const QString repaired = QDir(outbox.folder()).filePath(id + QStringLiteral(".cut.tmp"));
+        try {
+            if (outbox.hasEntry(capture.id)) { // kept just before the crash
+                outbox.endCapture(capture.id);
+                continue;
+            }
+            RepairedRecording recovered;
+            try {
+                recovered = repairCutRecording(outbox.captureAudioPath(capture), repaired);
+            } catch (const UnreadableRecording& error) {
+                logLine(QStringLiteral("The cut recording %1 is dropped: %2")
+                            .arg(id, QString::fromUtf8(error.what())));
+                outbox.endCapture(capture.id);
+                continue;
+            }
+            if (recovered.frames == 0) {
+                logLine(
+                    QStringLiteral("The cut recording %1 is dropped: it holds no audio").arg(id));
+                outbox.endCapture(capture.id);
+                continue;
+            }
+            const qint64 lengthMs = recovered.frames * 1000 / recovered.sampleRate;
+            outbox.keep(capture.id, repaired, capture.startedAt.addMSecs(lengthMs), true);
+            QFile::remove(repaired);
+            logLine(QStringLiteral("The cut recording %1 is kept with %2 ms of audio")
+                        .arg(id)
+                        .arg(lengthMs));
+        } catch (const std::exception& error) {
+            QFile::remove(repaired);
+            logLine(QStringLiteral("The cut recording %1 stays noted: %2")
+                        .arg(id, QString::fromUtf8(error.what())));
+        }
+    }
 }
 
 } // namespace
@@ -76,13 +123,21 @@ QCoro::Task<> OutboxBloc::open(std::shared_ptr<Outbox> outbox) {
         co_return;
     opening_ = true;
     const QPointer<OutboxBloc> alive(this);
-    auto reading = QtConcurrent::run([outbox] { return outbox->entries(); });
-    QList<OutboxEntry> entries = co_await std::move(reading);
+    auto reading = QtConcurrent::run([outbox] {
+        recoverCutCaptures(*outbox);
+        QList<std::pair<OutboxEntry, qint64>> sized;
+        for (OutboxEntry& entry : outbox->entries()) {
+            const qint64 bytes = QFileInfo(outbox->audioPath(entry.id)).size();
+            sized.append({std::move(entry), bytes});
+        }
+        return sized;
+    });
+    QList<std::pair<OutboxEntry, qint64>> entries = co_await std::move(reading);
     if (!alive)
         co_return;
     outbox_ = std::move(outbox);
     opening_ = false;
-    for (OutboxEntry& entry : entries) {
+    for (auto& [entry, audioBytes] : entries) {
         if (entry.rejection && entry.rejection->status == 401) {
             entry.rejection.reset();
             const auto shared = outbox_;
@@ -91,42 +146,128 @@ QCoro::Task<> OutboxBloc::open(std::shared_ptr<Outbox> outbox) {
             if (!alive)
                 co_return;
         }
-        slots_.try_emplace(entry.id.value, Slot{entry});
+        slots_.try_emplace(entry.id.value, Slot{entry, false, audioBytes});
     }
     logLine(QStringLiteral("Outbox opened with %1 dictations").arg(entries.size()));
     publish();
     scheduleNext();
 }
 
-QCoro::Task<bool> OutboxBloc::keep(RecordingId id, QString recordingPath, QDateTime recordedAt) {
+std::optional<QString> OutboxBloc::whyNotKept() const {
     if (!outbox_)
+        return std::nullopt;
+    const OutboxLimits limits = parts_.limits();
+    const QLocale german(QLocale::German, QLocale::Germany);
+    if (qint64(slots_.size()) >= limits.dictations)
+        return QString::fromUtf8(fullByCount).arg(slots_.size());
+    qint64 bytes = 0;
+    for (const auto& [key, slot] : slots_)
+        bytes += slot.audioBytes;
+    if (bytes >= limits.bytes)
+        return QString::fromUtf8(fullBySize).arg(german.formattedDataSize(limits.bytes));
+    const QFileInfo folder(outbox_->folder());
+    if (!folder.isDir() || !folder.isWritable())
+        return QString::fromUtf8(folderNotWritable)
+            .arg(QDir::toNativeSeparators(folder.filePath()));
+    const QStorageInfo disk(outbox_->folder());
+    if (disk.isValid() && disk.bytesAvailable() < minimumFreeBytes)
+        return QString::fromUtf8(diskFull).arg(german.formattedDataSize(disk.bytesAvailable()));
+    return std::nullopt;
+}
+
+void OutboxBloc::showNotKept(const QString& reason) {
+    larko::ToastBuilder::showAutoCloseToast(
+        QString::fromUtf8(notKeptTitle),
+        QString::fromUtf8(notKeptSubtitle)
+            .arg(reason.endsWith(QLatin1Char('.')) ? reason : reason + QLatin1Char('.')),
+        larko::ToastType::warning, lateTextToastTime);
+}
+
+void OutboxBloc::captureStarted(RecordingId id, QString recordingPath, QDateTime startedAt) {
+    if (!outbox_)
+        return;
+    if (const auto reason = whyNotKept()) {
+        logLine(QStringLiteral("Dictation %1 will not be kept in the outbox: %2")
+                    .arg(id.value, *reason));
+        refusedCaptures_.insert(id.value);
+        showNotKept(*reason);
+        return;
+    }
+    const auto outbox = outbox_;
+    captureNotes_[id.value] =
+        QtConcurrent::run([outbox, capture = OutboxCapture{id, startedAt.toUTC(), recordingPath}] {
+            try {
+                outbox->beginCapture(capture);
+            } catch (const std::exception& error) {
+                // The capture goes on; only a crash before its key-up would lose it.
+                logLine(QStringLiteral("The capture %1 is not noted in the outbox: %2")
+                            .arg(capture.id.value, QString::fromUtf8(error.what())));
+            }
+        });
+}
+
+QFuture<void> OutboxBloc::takeCaptureNote(const RecordingId& id) {
+    auto note = captureNotes_.extract(id.value);
+    return note ? note.mapped() : QtFuture::makeReadyFuture();
+}
+
+QCoro::Task<> OutboxBloc::captureDropped(RecordingId id) {
+    QFuture<void> note = takeCaptureNote(id);
+    if (refusedCaptures_.erase(id.value))
+        co_return; // never noted
+    if (!outbox_)
+        co_return;
+    const auto outbox = outbox_;
+    co_await note;
+    auto ending = QtConcurrent::run([outbox, id] {
+        try {
+            outbox->endCapture(id);
+        } catch (const std::exception& error) {
+            logLine(QStringLiteral("The note of capture %1 stays: %2")
+                        .arg(id.value, QString::fromUtf8(error.what())));
+        }
+    });
+    co_await std::move(ending);
+}
+
+QCoro::Task<bool> OutboxBloc::keep(RecordingId id, QString recordingPath, QDateTime recordedAt,
+                                   bool cutShort) {
+    QFuture<void> note = takeCaptureNote(id);
+    if (!outbox_ || refusedCaptures_.erase(id.value))
+        co_return false; // the user was told when it started
+    // Filled up while this one was recorded.
+    if (const auto reason = whyNotKept()) {
+        logLine(
+            QStringLiteral("Dictation %1 is not kept in the outbox: %2").arg(id.value, *reason));
+        showNotKept(*reason);
+        captureNotes_[id.value] = note; // for its drop
         co_return false;
+    }
     const QPointer<OutboxBloc> alive(this);
     const auto outbox = outbox_;
     // Marked as being sent at once: the own flow uploads it right now.
-    slots_[id.value] = Slot{OutboxEntry{id, recordedAt.toUTC(), {}, {}}, true};
+    slots_[id.value] = Slot{OutboxEntry{id, recordedAt.toUTC(), {}, {}, cutShort}, true,
+                            QFileInfo(recordingPath).size()};
     publish();
     // Syncing may take long on a busy disk; the upload runs meanwhile. The failure comes back
     // as it was thrown: QtConcurrent would hand over only "std::exception".
-    auto keeping = QtConcurrent::run([outbox, id, recordingPath, recordedAt] {
-        try {
-            outbox->keep(id, recordingPath, recordedAt);
-            return std::exception_ptr();
-        } catch (...) {
-            return std::current_exception();
-        }
-    });
+    auto keeping =
+        QtConcurrent::run([outbox, id, recordingPath, recordedAt, cutShort, note]() mutable {
+            try {
+                note.waitForFinished(); // queued before this task, so already running or done
+                outbox->keep(id, recordingPath, recordedAt, cutShort);
+                return std::exception_ptr();
+            } catch (...) {
+                return std::current_exception();
+            }
+        });
     const std::exception_ptr failure = co_await std::move(keeping);
     if (!failure)
         co_return true;
     const QString error = describe(failure);
     logLine(
         QStringLiteral("Dictation %1 could not be kept in the outbox: %2").arg(id.value, error));
-    larko::ToastBuilder::showAutoCloseToast(
-        QString::fromUtf8(notKeptTitle),
-        QString::fromUtf8(notKeptSubtitle)
-            .arg(error.endsWith(QLatin1Char('.')) ? error : error + QLatin1Char('.')),
-        larko::ToastType::warning, lateTextToastTime);
+    showNotKept(error);
     if (alive) {
         slots_.erase(id.value);
         publish();

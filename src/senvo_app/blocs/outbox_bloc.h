@@ -6,6 +6,7 @@
 #include "utils/clipboard.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 
 namespace senvo {
 
@@ -37,6 +39,12 @@ struct PendingDictation {
     // When it is tried again by itself; none while sending, when refused, or without a failure.
     std::optional<QDateTime> nextTryAt;
     bool operator==(const PendingDictation&) const = default;
+};
+
+// How much the outbox may hold (the user's settings).
+struct OutboxLimits {
+    qint64 dictations = 0;
+    qint64 bytes = 0;
 };
 
 // Sends the dictations of the signed-in account's outbox until each one's row is stored: oldest
@@ -60,6 +68,8 @@ public:
         AppSession appSession;
         std::shared_ptr<TranscriptSource> transcripts;
         std::function<void(const QString&)> copyText = copyToSystemClipboard;
+        // Read before each recording; the settings' defaults unless the root passes the user's.
+        std::function<OutboxLimits()> limits = [] { return OutboxLimits{200, qint64(2) << 30}; };
         // The back-off: its first wait and its longest (each wait is jittered down to half).
         std::chrono::milliseconds firstRetryDelay{4000};
         std::chrono::milliseconds longestRetryDelay{60000};
@@ -71,6 +81,14 @@ public:
     static constexpr auto notKeptTitle = "Diktat nicht auf diesem Gerät gesichert";
     static constexpr auto notKeptSubtitle = "%1 Es wird direkt übertragen.";
     static constexpr auto copyLabel = "Kopieren";
+    // Why a dictation is not kept, said before its recording starts.
+    static constexpr auto fullByCount =
+        "Der Speicher für nicht übertragene Diktate ist voll (%1 Diktate).";
+    static constexpr auto fullBySize = "Der Speicher für nicht übertragene Diktate ist voll (%1).";
+    static constexpr auto folderNotWritable = "Der Ordner %1 ist nicht beschreibbar.";
+    static constexpr auto diskFull = "Auf dem Datenträger ist kein Platz mehr frei (%1 frei).";
+    // Less free space than this counts as a full disk: a long dictation would not fit.
+    static constexpr qint64 minimumFreeBytes = qint64(64) << 20;
     static constexpr std::chrono::milliseconds lateTextToastTime{10000};
 
     explicit OutboxBloc(Parts parts, QObject* parent = nullptr);
@@ -80,7 +98,10 @@ public:
     larko::DataSubject<QList<PendingDictation>> pending{{}};
 
     // Takes the signed-in account's outbox and starts sending what it holds. An entry refused
-    // for an expired session (401) is sent again: the account has signed in anew since.
+    // for an expired session (401) is sent again: the account has signed in anew since. A
+    // capture noted and never kept or dropped was cut off by a crash or a kill (no capture of
+    // this run is noted before the outbox is open): what it recorded becomes an entry marked as
+    // cut short, sent like any other.
     [[nodiscard]] QCoro::Task<> open(std::shared_ptr<Outbox> outbox);
     bool isOpen() const { return outbox_ != nullptr; }
     bool holds(const RecordingId& id) const { return slots_.count(id.value) != 0; }
@@ -88,10 +109,22 @@ public:
     // The pending ones not being sent now: waiting for their next try, or refused.
     int waitingCount() const;
 
-    // For a dictation's own flow. Keeps its stopped recording; true once kept, false without an
-    // outbox or when keeping failed (logged: the dictation then goes on without a copy).
+    // Why a dictation started now would not be kept (the outbox full by the limits, its folder
+    // not writable, the disk full); nothing when it would, or without an outbox.
+    std::optional<QString> whyNotKept() const;
+    // For a dictation's own flow: its capture has started into `recordingPath`. It is noted in
+    // the outbox at once (off the UI thread), so that a crash or a kill before the key-up leaves
+    // it to be recovered by the next open. When it cannot be kept, a toast says so now, while
+    // the user starts speaking, and the dictation goes to the backend without a copy.
+    void captureStarted(RecordingId id, QString recordingPath, QDateTime startedAt);
+    // The started capture is not kept (too short, failed, or kept nowhere): its note goes, so
+    // that it never comes back.
+    [[nodiscard]] QCoro::Task<> captureDropped(RecordingId id);
+    // For a dictation's own flow. Keeps its stopped recording (`cutShort`: its microphone went
+    // away before the stop); true once kept, false without an outbox or when keeping failed
+    // (logged: the dictation then goes on without a copy).
     [[nodiscard]] QCoro::Task<bool> keep(RecordingId id, QString recordingPath,
-                                         QDateTime recordedAt);
+                                         QDateTime recordedAt, bool cutShort = false);
     // Saves the backend's answer before the row is stored.
     [[nodiscard]] QCoro::Task<> saveAnswer(RecordingId id, MainCreateTranscriptResult result);
     // The row is stored: the entry goes, and the backend answered, so the rest is sent now.
@@ -123,7 +156,13 @@ private:
     struct Slot {
         OutboxEntry entry;
         bool sending = false;
+        qint64 audioBytes = 0;
     };
+
+    // The warning that a dictation has no copy on this device, with the reason.
+    static void showNotKept(const QString& reason);
+    // The note of the capture `id` once it is written (at once when there is none).
+    QFuture<void> takeCaptureNote(const RecordingId& id);
 
     // Uploads (unless answered before), stores the row at the recording time and removes the
     // entry; returns the text.
@@ -139,6 +178,11 @@ private:
     std::shared_ptr<Outbox> outbox_;
     // By id; `pending` lists them oldest first.
     std::map<QString, Slot> slots_;
+    // The notes of running captures being written, by id: keeping or dropping a capture waits
+    // for its note, so the note never comes after.
+    std::map<QString, QFuture<void>> captureNotes_;
+    // Captures started while the outbox could not take them: the user has been told.
+    std::set<QString> refusedCaptures_;
     QTimer retryTimer_;
     bool opening_ = false;
     bool loopSending_ = false;

@@ -10,6 +10,7 @@
 #include "larko_utils/async/detached.h"
 #include "larko_utils/log/log.h"
 #include "senvo_db/src/db/app/recordings_dao.h"
+#include "senvo_db/src/db/app_settings/app_settings_bloc.h"
 #include "senvo_db/src/db/outbox/outbox_account.h"
 #include "senvo_db/src/db/storage/storage_provider_bloc.h"
 #include "senvo_native_tools/native/senvo_native_tools.h"
@@ -97,6 +98,11 @@ QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& 
         .database = core->storage.database,
         .appSession = core->storage.appSession,
         .transcripts = transcripts,
+        .limits =
+            [settings = appCore.appSettingsBloc.get()] {
+                const AppSettings current = settings->currentAppSettings();
+                return OutboxLimits{current.outboxMaxDictations, current.outboxMaxBytes};
+            },
     });
     wakeWhenTheNetworkReturns(*core->outboxBloc);
     // The account is known at once when this session was seen before; otherwise once the user

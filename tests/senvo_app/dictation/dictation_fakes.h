@@ -29,6 +29,8 @@ struct RecorderScript {
     double recordedSeconds = 1.0;             // the FLAC written at stop
     std::chrono::milliseconds stopLatency{0}; // how long the platform takes to stop
     larko::StreamController<Amplitude> levels;
+    // What the capture tells: a test sends `cut` as a microphone that goes away would.
+    larko::StreamController<CaptureEvent> captureEvents;
 };
 
 // A platform recorder that writes a real FLAC file of the scripted length when stopped.
@@ -43,6 +45,10 @@ public:
         script_.starts.push_back(config);
         if (!script_.nextStartError.isEmpty())
             throw std::runtime_error(std::exchange(script_.nextStartError, {}).toStdString());
+        // The real recorder creates its file when the capture starts.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot create " + path.toStdString());
         path_ = path;
         co_return;
     }
@@ -70,14 +76,12 @@ public:
         script_.levelIntervals.push_back(interval);
         return script_.levels.stream();
     }
-    // No audio is captured here, so no capture goes live.
-    larko::Stream<CaptureEvent> captureEvents() override { return captureEvents_.stream(); }
+    larko::Stream<CaptureEvent> captureEvents() override { return script_.captureEvents.stream(); }
     [[nodiscard]] QCoro::Task<> dispose() override { co_return; }
 
 private:
     RecorderScript& script_;
     std::optional<QString> path_;
-    larko::StreamController<CaptureEvent> captureEvents_;
 };
 
 // The transcription backend, answering from a queue: a result or a failure message. With

@@ -13,7 +13,9 @@
 #include "senvo_server/src/gateway/backend_manual_gateway.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
@@ -39,6 +41,28 @@ QUrl refusingUrl() {
     const auto port = probe.serverPort();
     probe.close();
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+}
+
+// pactl's output; throws when it fails.
+QString pactl(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral("pactl"), args);
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        throw std::runtime_error("pactl " + args.join(' ').toStdString() + " failed");
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The index of the module that provides the virtual microphone.
+QString virtualMicrophoneModule() {
+    const QString source =
+        QStringLiteral("source_name=") + qEnvironmentVariable("SENVO_VMIC_SOURCE");
+    for (const QString& line :
+         pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")})
+             .split('\n'))
+        if (line.contains(QStringLiteral("module-remap-source")) &&
+            line.split('\t').value(2).split(' ').contains(source))
+            return line.section('\t', 0, 0);
+    throw std::runtime_error("the virtual microphone's module is not loaded");
 }
 
 } // namespace
@@ -323,6 +347,43 @@ private slots:
         // Both recordings were silence: warnings only, no error.
         for (const QString& title : toastTitles())
             QCOMPARE(title, QString::fromUtf8(DictationRecordingController::silenceWarning));
+    }
+
+    // The microphone is removed while the user speaks into it (its PulseAudio module unloaded):
+    // the recording ends there by itself, what was captured is sent and stored, and the user is
+    // told. Last: the microphone is put back for whatever runs after.
+    void removedMicrophoneSendsWhatWasCaptured() {
+        auto dictation = rig->makeDictation();
+        const auto rowsBefore = rig->rows().size();
+        runTask(dictation->startRecording());
+        QElapsedTimer recording;
+        recording.start();
+        QTest::qWait(1500);
+        const QString module = virtualMicrophoneModule();
+        const double captured = recording.elapsed() / 1000.0;
+        pactl({QStringLiteral("unload-module"), module});
+        QTRY_VERIFY(!dictation->isRecording());
+
+        QTRY_COMPARE_WITH_TIMEOUT(rig->rows().size(), rowsBefore + 1, 10000);
+        const Recording row = rig->rows().back();
+        const double stored = std::chrono::duration<double>(row.duration).count();
+        QVERIFY2(
+            stored > captured - 0.3 && stored < captured + 0.5,
+            qPrintable(QStringLiteral("stored %1 s, captured %2 s").arg(stored).arg(captured)));
+        // The backend decoded the whole file.
+        QVERIFY2(row.generatedText.startsWith(QStringLiteral("Aufnahme von %1.").arg(int(stored))),
+                 qPrintable(row.generatedText));
+        QVERIFY2(toastTitles().contains(
+                     QString::fromUtf8(DictationRecordingController::microphoneLostTitle)),
+                 qPrintable(toastTitles().join('|')));
+        runTask(dictation->stopRecording(true)); // the key-up afterwards changes nothing
+        QCOMPARE(rig->rows().size(), rowsBefore + 1);
+
+        pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+               QStringLiteral("master=%1.monitor").arg(qEnvironmentVariable("SENVO_VMIC_SINK")),
+               QStringLiteral("source_name=%1").arg(qEnvironmentVariable("SENVO_VMIC_SOURCE")),
+               QStringLiteral("source_properties=\"device.description='%1'\"")
+                   .arg(qEnvironmentVariable("SENVO_VMIC_DESCRIPTION"))});
     }
 };
 

@@ -146,6 +146,7 @@ private slots:
         script.nextStartError.clear();
         script.stopWithoutPath = false;
         script.stopLatency = 0ms;
+        script.recordedSeconds = 1.0;
         clock = std::make_shared<ManualClock>();
         transcripts = std::make_shared<FakeTranscripts>();
         nativeSide = std::make_unique<FakeSenvoNativeToolsPlatform>();
@@ -422,7 +423,8 @@ private slots:
         QCOMPARE(rows.back().generatedText, late.generatedText);
         QCOMPARE(rows.back().createdAt.toSecsSinceEpoch(), recordedAt.toSecsSinceEpoch());
         QCOMPARE(entriesOnDisk(), 0);
-        QVERIFY(controller->failedDictations.value().isEmpty());
+        // Told once the entry's removal has finished, a moment after its files are gone.
+        QTRY_VERIFY(controller->failedDictations.value().isEmpty());
         QTest::qWait(100);
         QCOMPARE(pastes(), std::ptrdiff_t(1)); // the first dictation's paste only
         const QString announcement =
@@ -430,6 +432,125 @@ private slots:
                 .arg(recordedAt.toLocalTime().toString(QStringLiteral("HH:mm")));
         QVERIFY2(toastTitles().contains(announcement), qPrintable(toastTitles().join('|')));
         QVERIFY(copied.isEmpty());
+        controller.reset();
+    }
+
+    // The microphone goes away mid-recording: the recording ends there by itself and goes on
+    // as a dictation (kept while the capture runs and after, marked as cut short, sent, stored),
+    // the user is told how long it is, and the key-up afterwards changes nothing. A recording
+    // too short to send leaves nothing noted behind.
+    void lostMicrophoneEndsTheRecordingAsADictation() {
+        const QString outboxFolder = support.filePath(QStringLiteral("outbox/lost"));
+        OutboxBloc outbox(OutboxBloc::Parts{.database = storage.database,
+                                            .appSession = storage.appSession,
+                                            .transcripts = transcripts});
+        runTask(outbox.open(std::make_shared<Outbox>(outboxFolder)));
+        auto withOutbox = parts();
+        withOutbox.outbox = &outbox;
+        statusSubscription.cancel();
+        controller = std::make_unique<DictationRecordingController>(withOutbox);
+        const auto filesOnDisk = [&outboxFolder] {
+            QStringList files = QDir(outboxFolder).entryList(QDir::Files);
+            for (QString& file : files)
+                file = file.section(u'.', 1);
+            files.sort();
+            return files;
+        };
+
+        transcripts->hold = true;
+        transcripts->answers = {transcript};
+        nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
+        script.recordedSeconds = 2.5;
+        const RecordingId id = record(3s, *controller);
+        QTRY_COMPARE(filesOnDisk(), (QStringList{"capture", "flac"}));
+        script.captureEvents.add(CaptureEvent::cut);
+        QTRY_COMPARE(transcripts->waiting, 1);
+        QVERIFY(!recorder().isRecording().value());
+        QTRY_COMPARE(filesOnDisk(), (QStringList{"flac", "json"}));
+        QFile entry(QDir(outboxFolder).filePath(id.value + QStringLiteral(".json")));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(entry.readAll().contains("\"cut_short\":true"));
+        QVERIFY2(toastTitles().contains(
+                     QString::fromUtf8(DictationRecordingController::microphoneLostTitle)),
+                 qPrintable(toastTitles().join('|')));
+        QVERIFY2(toastSubtitles().contains(
+                     QString::fromUtf8(DictationRecordingController::microphoneLostSubtitle)
+                         .arg(QStringLiteral("0:02"))),
+                 qPrintable(toastSubtitles().join('|')));
+        runTask(controller->stopRecording(true)); // the key comes up after all
+        transcripts->hold = false;
+        emit transcripts->released();
+        QTRY_COMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows.front().id, id);
+        QCOMPARE(rows.front().duration, std::chrono::microseconds(2500ms));
+        QTRY_COMPARE(filesOnDisk(), QStringList());
+        expectIdle();
+
+        record(100ms, *controller);
+        QTRY_COMPARE(filesOnDisk(), (QStringList{"capture", "flac"}));
+        runTask(controller->stopRecording(false));
+        QTRY_COMPARE(filesOnDisk(), QStringList());
+        QCOMPARE(rows.size(), std::size_t(1));
+        controller.reset();
+    }
+
+    // An outbox at its limit says so when the next recording starts, before the user speaks;
+    // that dictation still goes to the backend directly and is stored, and nothing in the
+    // outbox is dropped for it.
+    void fullOutboxSaysSoBeforeTheRecording_data() {
+        QTest::addColumn<qint64>("maxDictations");
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("count") << qint64(1) << (qint64(1) << 30)
+                               << QString::fromUtf8(OutboxBloc::fullByCount).arg(1);
+        QTest::newRow("size")
+            << qint64(200) << qint64(1000)
+            << QString::fromUtf8(OutboxBloc::fullBySize)
+                   .arg(QLocale(QLocale::German, QLocale::Germany).formattedDataSize(1000));
+    }
+    void fullOutboxSaysSoBeforeTheRecording() {
+        QFETCH(qint64, maxDictations);
+        QFETCH(qint64, maxBytes);
+        QFETCH(QString, reason);
+        const QString outboxFolder =
+            support.filePath(QStringLiteral("outbox/full-") + QTest::currentDataTag());
+        OutboxBloc outbox(OutboxBloc::Parts{
+            .database = storage.database,
+            .appSession = storage.appSession,
+            .transcripts = transcripts,
+            .limits =
+                [=] {
+                    return OutboxLimits{maxDictations, maxBytes};
+                },
+            .firstRetryDelay = 60s,
+        });
+        runTask(outbox.open(std::make_shared<Outbox>(outboxFolder)));
+        auto withOutbox = parts();
+        withOutbox.outbox = &outbox;
+        statusSubscription.cancel();
+        controller = std::make_unique<DictationRecordingController>(withOutbox);
+        nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
+
+        // The first one fails to upload and waits in the outbox: it is full now.
+        transcripts->answers = {QStringLiteral("Could not connect to server"), transcript};
+        record(1s, *controller);
+        QVERIFY2(toastTitles().isEmpty(), qPrintable(toastTitles().join('|')));
+        runTask(controller->stopRecording(false));
+        QTRY_COMPARE(controller->failedDictations.value().size(), 1);
+        QCOMPARE(outbox.pendingCount(), 1);
+        larko::ToastCenter::shared().dismissAll();
+
+        const RecordingId second = record(1s, *controller);
+        QVERIFY2(toastTitles() == QStringList{QString::fromUtf8(OutboxBloc::notKeptTitle)},
+                 qPrintable(toastTitles().join('|')));
+        QCOMPARE(toastSubtitles(),
+                 QStringList{QString::fromUtf8(OutboxBloc::notKeptSubtitle).arg(reason)});
+        runTask(controller->stopRecording(false));
+        QTRY_COMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows.front().id, second);
+        QCOMPARE(toastTitles().size(), 1); // said once, at the start
+        QCOMPARE(outbox.pendingCount(), 1);
+        QCOMPARE(QDir(outboxFolder).entryList(QDir::Files).size(), 2);
         controller.reset();
     }
 

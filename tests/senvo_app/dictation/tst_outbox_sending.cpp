@@ -10,6 +10,7 @@
 #include "larko_components/toast/toast_center.h"
 #include "senvo_db/src/db/app/recordings_dao.h"
 #include "senvo_db/src/db/storage/signed_in_storage.h"
+#include "senvo_native_tools/audio_recorder/audio_file_writer.h"
 #include "senvo_server/src/auth/senvo_backend_bloc.h"
 #include "senvo_server/src/gateway/backend_manual_gateway.h"
 
@@ -264,6 +265,52 @@ private slots:
         QCOMPARE(rows[1].id, storedAlready);
         QCOMPARE(uploads(), 0);
         QCOMPARE(outbox->entries().size(), 0);
+    }
+
+    // Captures cut off by a kill: each noted at its start, its FLAC as the encoder left it
+    // (never closed), the recordings folder emptied by the next signed-in start. The next open
+    // sends what was recorded, as a valid file, stored once at the capture's start plus its
+    // length; a capture whose file holds no frame yet is dropped, as is one whose file is gone.
+    void capturesCutOffByAKillAreRecovered() {
+        const QString recordings = support->filePath(QStringLiteral("recording_file_store"));
+        QDir().mkpath(recordings);
+        const auto cutCapture = [&](std::int64_t frames, const QDateTime& startedAt) {
+            const RecordingId id = RecordingId::generate();
+            const QString path = QDir(recordings).filePath(id.value + QStringLiteral(".flac"));
+            std::vector<std::int16_t> samples(static_cast<std::size_t>(frames));
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                samples[i] = std::int16_t((i * 7919) % 20000 - 10000);
+            {
+                AudioFileWriter writer(path + QStringLiteral(".writing"), AudioEncoder::flac, 16000,
+                                       1);
+                if (frames > 0)
+                    writer.write(samples.data(), frames);
+                // What a kill leaves: the file as written so far, never finalised.
+                QFile::copy(path + QStringLiteral(".writing"), path);
+            }
+            outbox->beginCapture({id, startedAt, path});
+            return id;
+        };
+        const QDateTime startedAt = minutesAgo(2);
+        const RecordingId cut = cutCapture(3 * 16000, startedAt);
+        const RecordingId empty = cutCapture(0, minutesAgo(1));
+        const RecordingId gone = RecordingId::generate();
+        outbox->beginCapture({gone, minutesAgo(1), QDir(recordings).filePath("gone.flac")});
+        QVERIFY(QDir(recordings).removeRecursively());
+
+        startSender();
+        QTRY_COMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows[0].id, cut);
+        // The encoder's last block of 4096 samples had not reached the file.
+        const std::int64_t recoveredMs = 3 * 16000 / 4096 * 4096 * 1000 / 16000;
+        QCOMPARE(rows[0].duration, std::chrono::microseconds(recoveredMs * 1000));
+        QCOMPARE(rows[0].createdAt.toSecsSinceEpoch(),
+                 startedAt.addMSecs(recoveredMs).toSecsSinceEpoch());
+        QCOMPARE(uploads(), 1);
+        QTRY_VERIFY(sender->pending.value().isEmpty());
+        QVERIFY(outbox->captures().isEmpty());
+        QCOMPARE(QDir(outboxFolder()).entryList(QDir::Files), QStringList());
+        Q_UNUSED(empty);
     }
 
     // The network coming back ends a long wait at once.

@@ -101,6 +101,62 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(OutboxError, outbox.update(entry));
     }
 
+    // A running capture is noted with its file linked in while the recorder writes it: what it
+    // writes afterwards is in the outbox too, and it outlives the emptying of the recordings
+    // folder. Keeping it drops the note; ending it drops the note and the audio.
+    void capturesAreNotedUntilKeptOrEnded() {
+        Outbox outbox(outboxFolder());
+        const RecordingId kept = RecordingId::generate();
+        const RecordingId cut = RecordingId::generate();
+        const RecordingId dropped = RecordingId::generate();
+        const QString keptPath = recording(kept, "");
+        const OutboxCapture cutCapture{cut, at(5), recording(cut, "")};
+        outbox.beginCapture({kept, at(0), keptPath});
+        outbox.beginCapture(cutCapture);
+        outbox.beginCapture({dropped, at(7), recording(dropped, "dropped")});
+        {
+            QFile growing(cutCapture.recordingPath);
+            QVERIFY(growing.open(QIODevice::Append));
+            growing.write("written after the start");
+        }
+        QCOMPARE(Outbox(outboxFolder()).captures().size(), 3);
+        QVERIFY(outbox.entries().isEmpty());
+
+        writeFile(keptPath, "kept audio");
+        const OutboxEntry entry = outbox.keep(kept, keptPath, at(3));
+        QCOMPARE(entry, (OutboxEntry{kept, at(3), std::nullopt, std::nullopt, false}));
+        outbox.endCapture(dropped);
+        QVERIFY(!QFile::exists(outbox.audioPath(dropped)));
+        outbox.endCapture(dropped);
+
+        QVERIFY(QDir(recordings()).removeRecursively());
+        Outbox reopened(outboxFolder());
+        QCOMPARE(reopened.captures(), QList<OutboxCapture>{cutCapture});
+        QCOMPARE(readFile(reopened.captureAudioPath(cutCapture)),
+                 QByteArray("written after the start"));
+        QCOMPARE(readFile(reopened.audioPath(kept)), QByteArray("kept audio"));
+        QVERIFY(!reopened.hasEntry(cut));
+        // Only entries are files of dictations; no leftover of a link stays behind.
+        QStringList files{cut.value + ".capture", cut.value + ".flac", kept.value + ".flac",
+                          kept.value + ".json"};
+        files.sort();
+        QCOMPARE(QDir(outboxFolder()).entryList(QDir::Files), files);
+
+        // A cut capture kept from its repaired file: marked, its note gone.
+        const QString repaired = QDir(outboxFolder()).filePath("repaired.tmp");
+        writeFile(repaired, "repaired audio");
+        reopened.keep(cut, repaired, at(9), true);
+        QFile::remove(repaired);
+        QVERIFY(reopened.captures().isEmpty());
+        const auto entries = Outbox(outboxFolder()).entries();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(1), (OutboxEntry{cut, at(9), std::nullopt, std::nullopt, true}));
+        QCOMPARE(readFile(reopened.audioPath(cut)), QByteArray("repaired audio"));
+        // Only set where it holds: an entry of an older client reads the same.
+        QVERIFY(readFile(QDir(outboxFolder()).filePath(cut.value + ".json")).contains("cut_short"));
+        QVERIFY(!readFile(QDir(outboxFolder()).filePath(kept.value + ".json")).contains("cut"));
+    }
+
     // What a crash or a foreign file can leave behind never blocks the other entries.
     void damagedEntriesAreLeftAloneAndTheRestListed_data() {
         QTest::addColumn<QByteArray>("json");

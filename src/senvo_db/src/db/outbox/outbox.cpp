@@ -111,7 +111,17 @@ Json toJson(const OutboxEntry& entry) {
     if (entry.answer)
         json["answer"] = {{"model", entry.answer->model.toStdString()},
                           {"generated_text", entry.answer->generatedText.toStdString()}};
+    // Only where it holds: older clients read the entry the same way either way.
+    if (entry.cutShort)
+        json["cut_short"] = true;
     return json;
+}
+
+QDateTime utcTime(const Json& json, const char* key) {
+    const Json& value = json.at(key);
+    if (!value.is_number_integer())
+        throw std::invalid_argument(std::string(key) + " is not a whole number");
+    return QDateTime::fromMSecsSinceEpoch(value.get<qint64>(), Qt::UTC);
 }
 
 QString text(const Json& json, const char* key) {
@@ -124,10 +134,7 @@ QString text(const Json& json, const char* key) {
 OutboxEntry fromJson(const Json& json) {
     OutboxEntry entry;
     entry.id = RecordingId{text(json, "id")};
-    const Json& recordedAt = json.at("recorded_at_ms");
-    if (!recordedAt.is_number_integer())
-        throw std::invalid_argument("recorded_at_ms is not a whole number");
-    entry.recordedAt = QDateTime::fromMSecsSinceEpoch(recordedAt.get<qint64>(), Qt::UTC);
+    entry.recordedAt = utcTime(json, "recorded_at_ms");
     if (json.contains("rejection")) {
         const Json& rejection = json.at("rejection");
         const Json& status = rejection.at("status");
@@ -139,12 +146,53 @@ OutboxEntry fromJson(const Json& json) {
         const Json& answer = json.at("answer");
         entry.answer = OutboxAnswer{text(answer, "model"), text(answer, "generated_text")};
     }
+    if (json.contains("cut_short")) {
+        if (!json.at("cut_short").is_boolean())
+            throw std::invalid_argument("cut_short is not true or false");
+        entry.cutShort = json.at("cut_short").get<bool>();
+    }
     return entry;
+}
+
+Json toJson(const OutboxCapture& capture) {
+    return {{"id", capture.id.value.toStdString()},
+            {"started_at_ms", capture.startedAt.toMSecsSinceEpoch()},
+            {"recording_path", capture.recordingPath.toStdString()}};
+}
+
+OutboxCapture captureFromJson(const Json& json) {
+    return {RecordingId{text(json, "id")}, utcTime(json, "started_at_ms"),
+            text(json, "recording_path")};
+}
+
+// The whole file as JSON; throws with the reason when it cannot be read or parsed.
+Json readJson(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot read"), path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
 }
 
 bool isRecordingId(const QString& text) {
     const QUuid uuid(text);
     return !uuid.isNull() && uuid.toString(QUuid::WithoutBraces) == text;
+}
+
+void requireRecordingId(const RecordingId& id) {
+    if (!isRecordingId(id.value))
+        throw std::invalid_argument("Not a dictation id: " + id.value.toStdString());
+}
+
+// Links `target` to the file at `source`, replacing whatever `target` was in one step.
+void linkOver(const QString& source, const QString& target, std::error_code& error) {
+    const QString temporary = target + QLatin1String(temporarySuffix);
+    QFile::remove(temporary);
+    std::filesystem::create_hard_link(fsPath(source), fsPath(temporary), error);
+    if (!error)
+        std::filesystem::rename(fsPath(temporary), fsPath(target), error);
+    if (error)
+        QFile::remove(temporary);
 }
 
 } // namespace
@@ -171,33 +219,95 @@ QString Outbox::entryPath(const RecordingId& id) const {
     return QDir(folder_).filePath(id.value + QLatin1String(entrySuffix));
 }
 
+QString Outbox::capturePath(const RecordingId& id) const {
+    return QDir(folder_).filePath(id.value + QLatin1String(captureSuffix));
+}
+
+bool Outbox::hasEntry(const RecordingId& id) const {
+    return QFile::exists(entryPath(id));
+}
+
+void Outbox::beginCapture(const OutboxCapture& capture) {
+    requireRecordingId(capture.id);
+    std::error_code linkError;
+    linkOver(capture.recordingPath, audioPath(capture.id), linkError);
+    if (linkError)
+        larko::logLine(QStringLiteral("The capture %1 is noted by its path only: %2")
+                           .arg(capture.id.value, QString::fromStdString(linkError.message())));
+    else
+        QFile::setPermissions(audioPath(capture.id), ownerOnlyFile);
+    writeAtomically(capturePath(capture.id), QByteArray::fromStdString(toJson(capture).dump()));
+}
+
+void Outbox::endCapture(const RecordingId& id) {
+    const QString note = capturePath(id);
+    if (QFile::exists(note) && !QFile::remove(note))
+        fail(QStringLiteral("Cannot remove"), note, QStringLiteral("the file stays"));
+    syncFolder(folder_);
+    if (!hasEntry(id))
+        QFile::remove(audioPath(id));
+}
+
+QList<OutboxCapture> Outbox::captures() const {
+    const QDir dir(folder_);
+    QList<OutboxCapture> result;
+    for (const QString& name :
+         dir.entryList({QStringLiteral("*") + QLatin1String(captureSuffix)}, QDir::Files)) {
+        const QString path = dir.filePath(name);
+        try {
+            OutboxCapture capture = captureFromJson(readJson(path));
+            if (capture.id.value != name.chopped(int(qstrlen(captureSuffix))))
+                throw std::invalid_argument("the note names another dictation");
+            result.append(std::move(capture));
+        } catch (const std::exception& error) {
+            larko::logLine(QStringLiteral("Outbox capture %1 is left alone: %2")
+                               .arg(path, QString::fromUtf8(error.what())));
+        }
+    }
+    return result;
+}
+
+QString Outbox::captureAudioPath(const OutboxCapture& capture) const {
+    const QString linked = audioPath(capture.id);
+    return QFile::exists(linked) ? linked : capture.recordingPath;
+}
+
 OutboxEntry Outbox::keep(const RecordingId& id, const QString& recordingPath,
-                         const QDateTime& recordedAt) {
-    if (!isRecordingId(id.value))
-        throw std::invalid_argument("Not a dictation id: " + id.value.toStdString());
+                         const QDateTime& recordedAt, bool cutShort) {
+    requireRecordingId(id);
     syncFile(recordingPath);
     const QString audio = audioPath(id);
-    QFile::remove(audio);
-    // A link costs nothing and survives the emptying of the recordings folder; a copy where
-    // the two folders are on different file systems.
-    std::error_code linkError;
-    std::filesystem::create_hard_link(fsPath(recordingPath), fsPath(audio), linkError);
-    if (linkError) {
-        const QString temporary = audio + QLatin1String(temporarySuffix);
-        QFile::remove(temporary);
-        QFile source(recordingPath);
-        if (!source.copy(temporary))
-            fail(QStringLiteral("Cannot copy the recording into"), folder_, source.errorString());
-        syncFile(temporary);
-        std::error_code renameError;
-        std::filesystem::rename(fsPath(temporary), fsPath(audio), renameError);
-        if (renameError)
-            fail(QStringLiteral("Cannot keep"), audio,
-                 QString::fromStdString(renameError.message()));
+    std::error_code sameError;
+    // Linked at the capture's start already: the file is in place.
+    const bool linked =
+        std::filesystem::equivalent(fsPath(recordingPath), fsPath(audio), sameError);
+    if (!linked) {
+        // A link costs nothing and survives the emptying of the recordings folder; a copy where
+        // the two folders are on different file systems.
+        std::error_code linkError;
+        linkOver(recordingPath, audio, linkError);
+        if (linkError) {
+            const QString temporary = audio + QLatin1String(temporarySuffix);
+            QFile::remove(temporary);
+            QFile source(recordingPath);
+            if (!source.copy(temporary))
+                fail(QStringLiteral("Cannot copy the recording into"), folder_,
+                     source.errorString());
+            syncFile(temporary);
+            std::error_code renameError;
+            std::filesystem::rename(fsPath(temporary), fsPath(audio), renameError);
+            if (renameError)
+                fail(QStringLiteral("Cannot keep"), audio,
+                     QString::fromStdString(renameError.message()));
+        }
     }
     QFile::setPermissions(audio, ownerOnlyFile);
-    OutboxEntry entry{id, recordedAt.toUTC(), std::nullopt, std::nullopt};
+    OutboxEntry entry{id, recordedAt.toUTC(), std::nullopt, std::nullopt, cutShort};
     write(entry);
+    // Kept: the note of its capture has served. A crash before this leaves both, and the next
+    // open drops the note of a capture that has an entry.
+    QFile::remove(capturePath(id));
+    syncFolder(folder_);
     return entry;
 }
 
@@ -231,13 +341,8 @@ QList<OutboxEntry> Outbox::entries() const {
          dir.entryList({QStringLiteral("*") + QLatin1String(entrySuffix)}, QDir::Files)) {
         const QString path = dir.filePath(name);
         const QString idText = name.chopped(int(qstrlen(entrySuffix)));
-        QFile file(path);
         try {
-            if (!file.open(QIODevice::ReadOnly))
-                fail(QStringLiteral("Cannot read"), path, file.errorString());
-            const QByteArray bytes = file.readAll();
-            OutboxEntry entry =
-                fromJson(Json::parse(bytes.constData(), bytes.constData() + bytes.size()));
+            OutboxEntry entry = fromJson(readJson(path));
             if (entry.id.value != idText)
                 throw std::invalid_argument("the entry names another dictation");
             if (!QFile::exists(audioPath(entry.id)))

@@ -42,11 +42,26 @@ struct OutboxEntry {
     // Why the backend refused it for good; such an entry is not sent by itself again.
     std::optional<OutboxRejection> rejection;
     std::optional<OutboxAnswer> answer;
+    // Its capture was cut short (the microphone went away, or the client was killed while
+    // recording): the audio holds what was captured until then.
+    bool cutShort = false;
     bool operator==(const OutboxEntry&) const = default;
+};
+
+// A recording whose capture is running. It is noted when the capture starts, so that a crash or
+// a kill before the key-up leaves what was recorded to be recovered on the next open.
+struct OutboxCapture {
+    RecordingId id;
+    QDateTime startedAt;
+    // Where the recorder writes it.
+    QString recordingPath;
+    bool operator==(const OutboxCapture&) const = default;
 };
 
 // The dictations of one account that are not stored in the history yet, kept on disk until they
 // are: "<id>.json" (the entry) and "<id>.flac" (its audio) in a folder of that account's own.
+// A capture still running is noted as "<id>.capture", its recording linked in as "<id>.flac"
+// while it is being written, until the dictation is kept or dropped.
 // The folder is 0700 and every file 0600. Each write goes to a temporary file that is synced and
 // then renamed over the old one, so a crash at any instant leaves the old entry or the new one.
 // An entry exists once its ".json" file does; its audio is written first and removed last.
@@ -55,6 +70,7 @@ class Outbox {
 public:
     static constexpr auto entrySuffix = ".json";
     static constexpr auto audioSuffix = ".flac";
+    static constexpr auto captureSuffix = ".capture";
 
     // Creates the folder (and its parents) when missing and narrows it to its owner.
     explicit Outbox(QString folder);
@@ -66,10 +82,24 @@ public:
     const QString& folder() const { return folder_; }
     QString audioPath(const RecordingId& id) const;
 
+    // Notes a capture that has started, its file linked in as the entry's audio-to-be so that it
+    // outlives the emptying of the recordings folder (where no link can be made, the note names
+    // the recording's own path).
+    void beginCapture(const OutboxCapture& capture);
+    // Drops the note of a capture that will not be kept, and its audio unless an entry has it.
+    void endCapture(const RecordingId& id);
+    // The captures noted and not ended, in no particular order; an unreadable note is logged and
+    // left alone.
+    QList<OutboxCapture> captures() const;
+    // Where a noted capture's audio is: the link in the outbox, or the recording's own path.
+    QString captureAudioPath(const OutboxCapture& capture) const;
+    bool hasEntry(const RecordingId& id) const;
+
     // Syncs the finished recording to the disk, links it into the outbox (a copy where a link
-    // cannot be made), then writes the entry. The dictation counts as kept once this returns.
+    // cannot be made), then writes the entry and drops the capture's note. The dictation counts
+    // as kept once this returns.
     OutboxEntry keep(const RecordingId& id, const QString& recordingPath,
-                     const QDateTime& recordedAt);
+                     const QDateTime& recordedAt, bool cutShort = false);
     // Replaces the entry's file as a whole.
     void update(const OutboxEntry& entry);
     // The entry first, then its audio; removing an entry that is not there does nothing.
@@ -80,6 +110,7 @@ public:
 
 private:
     QString entryPath(const RecordingId& id) const;
+    QString capturePath(const RecordingId& id) const;
     void write(const OutboxEntry& entry);
 
     QString folder_;

@@ -7,6 +7,8 @@ screen_reader_walk.py). Two dictations are cut off: one while its upload waits f
 backend holds back, one after its key-up while the backend is down (port closed; the client
 started while it was). The client is killed each time. The backend comes back and the client starts again with the stored session:
 each dictation ends as exactly one row of the history with its text, and the outbox is empty.
+A third is cut off while it records: after the next start it is stored at the length recorded
+until the kill.
 Then a second account signs in on the same machine while the first one has a dictation waiting:
 it never sends it; the first account signs in again and it is stored. Last, the backend is down
 for three hotkey dictations made in a terminal: once it is back they are stored in recording
@@ -87,6 +89,15 @@ def outbox_entries():
     for folder, _, files in os.walk(os.environ["HOME"]):
         if os.path.basename(os.path.dirname(folder)) == "outbox":
             found += [os.path.join(folder, f) for f in files if f.endswith(".json")]
+    return sorted(found)
+
+
+def outbox_files():
+    """Every file in the outbox folders: entries, their audio, notes of captures."""
+    found = []
+    for folder, _, files in os.walk(os.environ["HOME"]):
+        if os.path.basename(os.path.dirname(folder)) == "outbox":
+            found += [os.path.join(folder, f) for f in files]
     return sorted(found)
 
 
@@ -203,6 +214,36 @@ def crash_with_dictations_on_their_way(client, backend):
     return walk
 
 
+def killed_while_recording(client, walk):
+    """Killed while it records: the next start sends what was written up to the kill (at most
+    the encoder's last quarter second is missing) as one row whose length is the one recorded,
+    and leaves nothing in the outbox."""
+    walk.press("Aufnahme starten")
+    check(walk.control("Aufnahme stoppen"), "the record button does not start a dictation")
+    started = time.monotonic()
+    time.sleep(3)
+    recorded = time.monotonic() - started
+    client.kill()
+
+    walk = client.start()
+    check(wait_for(lambda: len(history()) == 1, timeout=60),
+          f"the cut recording was not stored after the restart: {history()}")
+    time.sleep(2)  # no late duplicate
+    rows = history()
+    check(len(rows) == 1, f"not once: {rows}")
+    # The devserver's transcript states the length it decoded: "Aufnahme von 2.81 Sekunden".
+    words = rows[0][1].split()
+    check(len(words) == 4 and words[0] == "Aufnahme", f"unexpected transcript: {rows[0][1]}")
+    stored = float(words[2])
+    check(recorded - 0.8 <= stored <= recorded + 0.2,
+          f"{stored} s stored for {recorded:.2f} s recorded until the kill")
+    check(wait_for(lambda: not outbox_files(), timeout=10),
+          f"the outbox still holds {outbox_files()}")
+    print(f"outbox crash: {stored} s stored for {recorded:.2f} s recorded until the kill",
+          flush=True)
+    return walk
+
+
 def another_account_never_sends_them(client, backend, walk):
     backend.refuse_for_now()
     dictate(walk)
@@ -271,6 +312,7 @@ def main():
     try:
         walk = crash_with_dictations_on_their_way(client, backend)
         print("outbox crash: both cut-off dictations stored once after the restart", flush=True)
+        walk = killed_while_recording(client, walk)
         another_account_never_sends_them(client, backend, walk)
         print("outbox crash: another account never sent the first one's dictation", flush=True)
         pending_ones_arrive_in_order_and_are_not_pasted(backend, os.environ["SENVO_TEST_ROOT"])

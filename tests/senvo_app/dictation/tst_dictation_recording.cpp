@@ -21,6 +21,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -551,6 +553,43 @@ private slots:
         QCOMPARE(toastTitles().size(), 1); // said once, at the start
         QCOMPARE(outbox.pendingCount(), 1);
         QCOMPARE(QDir(outboxFolder).entryList(QDir::Files).size(), 2);
+        controller.reset();
+    }
+
+    // An outbox on a nearly full disk (a 1 MiB tmpfs) says so when the recording starts; the
+    // dictation is transcribed and stored all the same, and nothing is written to that disk.
+    void fullDiskSaysSoBeforeTheRecording() {
+        const QString disk = support.filePath(QStringLiteral("small-disk"));
+        QVERIFY(QDir().mkpath(disk));
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=1m"), QStringLiteral("tmpfs"), disk}) != 0)
+            QSKIP("no small file system can be mounted here");
+        const auto unmount =
+            qScopeGuard([&disk] { QProcess::execute(QStringLiteral("umount"), {disk}); });
+        const QString outboxFolder = disk + QStringLiteral("/outbox/account");
+        OutboxBloc outbox(OutboxBloc::Parts{.database = storage.database,
+                                            .appSession = storage.appSession,
+                                            .transcripts = transcripts});
+        runTask(outbox.open(std::make_shared<Outbox>(outboxFolder)));
+        auto withOutbox = parts();
+        withOutbox.outbox = &outbox;
+        statusSubscription.cancel();
+        controller = std::make_unique<DictationRecordingController>(withOutbox);
+        transcripts->answers = {transcript};
+        nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
+
+        const RecordingId id = record(1s, *controller);
+        QCOMPARE(toastTitles(), QStringList{QString::fromUtf8(OutboxBloc::notKeptTitle)});
+        const QString said = toastSubtitles().value(0);
+        QVERIFY2(said.startsWith(QStringLiteral("Auf dem Datenträger ist kein Platz mehr frei")) &&
+                     said.endsWith(QStringLiteral("Es wird direkt übertragen.")),
+                 qPrintable(said));
+        runTask(controller->stopRecording(false));
+        QTRY_COMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows.front().id, id);
+        QCOMPARE(toastTitles().size(), 1);
+        QCOMPARE(QDir(outboxFolder).entryList(QDir::Files), QStringList());
         controller.reset();
     }
 

@@ -54,13 +54,17 @@ DictationRecordingController::DictationRecordingController(Parts parts)
             if (event == CaptureEvent::cut)
                 onCaptureCut();
         });
-    // A dictation the outbox delivered by itself needs no retry from here any more.
-    if (parts_.outbox)
-        connect(parts_.outbox, &OutboxBloc::delivered, this, [this](const QString& id) {
+    // A dictation the outbox delivered by itself, or one the user deleted there, needs no retry
+    // from here any more.
+    if (parts_.outbox) {
+        const auto drop = [this](const QString& id) {
             QList<FailedDictation> remaining = failedDictations.value();
             if (remaining.removeIf([&id](const FailedDictation& f) { return f.id.value == id; }))
                 failedDictations.add(remaining);
-        });
+        };
+        connect(parts_.outbox, &OutboxBloc::delivered, this, drop);
+        connect(parts_.outbox, &OutboxBloc::discarded, this, drop);
+    }
 }
 
 DictationRecordingController::~DictationRecordingController() = default;
@@ -383,20 +387,22 @@ QCoro::Task<> DictationRecordingController::retryFailedDictation(RecordingId id)
     const QList<FailedDictation> failed = failedDictations.value();
     const auto entry = std::find_if(failed.begin(), failed.end(),
                                     [&id](const FailedDictation& f) { return f.id == id; });
-    if (entry == failed.end() || retrying_.count(id.value))
+    const QPointer<OutboxBloc> outbox = parts_.outbox;
+    const bool inOutbox = outbox && outbox->holds(id);
+    if ((entry == failed.end() && !inOutbox) || retrying_.count(id.value))
         co_return;
-    const FailedDictation dictation = *entry;
+    // An entry of the outbox alone (an earlier run's) has no path here: the outbox sends it.
+    const FailedDictation dictation = entry != failed.end() ? *entry : FailedDictation{id, {}, {}};
     retrying_.insert(id.value);
     logLine(QStringLiteral("Retrying dictation ") + id.value);
 
     const QPointer<DictationRecordingController> alive(this);
     const auto transcripts = parts_.transcripts;
     std::exception_ptr failure;
-    const QPointer<OutboxBloc> outbox = parts_.outbox;
     try {
         // Nothing when the outbox is sending it already: its text then arrives as a late one.
         std::optional<QString> text;
-        if (outbox && outbox->holds(id)) {
+        if (inOutbox) {
             auto sending = outbox->sendNow(id);
             text = co_await std::move(sending);
         } else {

@@ -139,10 +139,10 @@ public:
                                                std::optional<AudioInputDevice> device);
     [[nodiscard]] QCoro::Task<> stopRecording(bool isKeyUpEvent);
     void clearValues();
-    // Sends a failed dictation's audio again (through the outbox when it holds it). On success the
-    // row is stored with the original recording time, the text goes to the clipboard and the entry
-    // leaves the list; on failure the entry stays. Nothing happens for an unknown id or one whose
-    // retry is running.
+    // Sends a failed dictation's audio again (through the outbox when it holds it, also one of an
+    // earlier run). On success the row is stored with the original recording time, the text goes
+    // to the clipboard and the entry leaves the list; on failure the entry stays. Nothing happens
+    // for an unknown id or one whose retry is running.
     [[nodiscard]] QCoro::Task<> retryFailedDictation(RecordingId id);
     // The text of this run's last transcribed dictation again, into the window that has the
     // focus now (the one before, when that is the client's own, as for a start); its paste

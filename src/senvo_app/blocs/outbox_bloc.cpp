@@ -247,7 +247,7 @@ QCoro::Task<bool> OutboxBloc::keep(RecordingId id, QString recordingPath, QDateT
     const auto outbox = outbox_;
     // Marked as being sent at once: the own flow uploads it right now.
     slots_[id.value] = Slot{OutboxEntry{id, recordedAt.toUTC(), {}, {}, cutShort}, true,
-                            QFileInfo(recordingPath).size()};
+                            QFileInfo(recordingPath).size(), true};
     publish();
     // Syncing may take long on a busy disk; the upload runs meanwhile. The failure comes back
     // as it was thrown: QtConcurrent would hand over only "std::exception".
@@ -311,6 +311,7 @@ QCoro::Task<> OutboxBloc::forget(RecordingId id) {
         logLine(QStringLiteral("Dictation %1 stays in the outbox: %2")
                     .arg(id.value, describe(failure)));
         slots_.at(id.value).sending = false;
+        slots_.at(id.value).ownFlow = false;
         publish();
         co_return;
     }
@@ -328,6 +329,7 @@ QCoro::Task<> OutboxBloc::ownFlowFailed(RecordingId id, std::exception_ptr failu
     if (slot == slots_.end())
         co_return;
     slot->second.sending = false;
+    slot->second.ownFlow = false;
     if (mayPass(failure)) {
         noteFailureThatMayPass();
         publish();
@@ -368,6 +370,37 @@ QCoro::Task<std::optional<QString>> OutboxBloc::sendNow(RecordingId id) {
         co_await std::move(rejecting);
     }
     std::rethrow_exception(failure);
+}
+
+QCoro::Task<> OutboxBloc::discard(RecordingId id) {
+    const auto slot = slots_.find(id.value);
+    if (slot == slots_.end() || !outbox_)
+        co_return;
+    if (slot->second.sending)
+        throw OutboxError("The dictation is being sent and cannot be deleted now.");
+    // Out of the list first, so that no send picks it up while its files go.
+    const Slot removed = slot->second;
+    slots_.erase(slot);
+    publish();
+    const QPointer<OutboxBloc> alive(this);
+    const auto outbox = outbox_;
+    try {
+        auto removing = QtConcurrent::run([outbox, id] { outbox->remove(id); });
+        co_await std::move(removing);
+    } catch (...) {
+        if (alive) {
+            slots_.try_emplace(id.value, removed);
+            publish();
+        }
+        throw;
+    }
+    logLine(QStringLiteral("Dictation %1 deleted from the outbox").arg(id.value));
+    if (alive)
+        emit discarded(id.value);
+}
+
+QString OutboxBloc::audioPath(const RecordingId& id) const {
+    return outbox_ ? outbox_->audioPath(id) : QString();
 }
 
 QCoro::Task<QString> OutboxBloc::deliver(RecordingId id) {
@@ -503,8 +536,9 @@ void OutboxBloc::scheduleNext() {
 void OutboxBloc::publish() {
     QList<PendingDictation> list;
     for (const auto& [key, slot] : slots_) {
-        PendingDictation item{slot.entry.id, slot.entry.recordedAt,
-                              PendingDictation::State::waiting, slot.entry.rejection, std::nullopt};
+        PendingDictation item{
+            slot.entry.id,        slot.entry.recordedAt, PendingDictation::State::waiting,
+            slot.entry.rejection, std::nullopt,          slot.ownFlow};
         if (slot.sending)
             item.state = PendingDictation::State::sending;
         else if (slot.entry.rejection)

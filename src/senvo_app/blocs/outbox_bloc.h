@@ -38,6 +38,9 @@ struct PendingDictation {
     std::optional<OutboxRejection> rejection;
     // When it is tried again by itself; none while sending, when refused, or without a failure.
     std::optional<QDateTime> nextTryAt;
+    // Its own flow (key-up, upload, paste, row) holds it: the recording bar shows it, the lists
+    // show it only once that flow has failed.
+    bool inOwnFlow = false;
     bool operator==(const PendingDictation&) const = default;
 };
 
@@ -137,6 +140,12 @@ public:
     // text then arrives as a late one). Throws the failure.
     [[nodiscard]] QCoro::Task<std::optional<QString>> sendNow(RecordingId id);
 
+    // The user's "Löschen": removes the entry with its audio. Refused (throws OutboxError) while
+    // the dictation is being sent: its text may be on its way into the history.
+    [[nodiscard]] QCoro::Task<> discard(RecordingId id);
+    // Where a pending dictation's audio is, to play it; empty without an outbox.
+    QString audioPath(const RecordingId& id) const;
+
     // Ends the current wait of the back-off: the network is back.
     void wake();
 
@@ -149,6 +158,8 @@ signals:
     // A dictation sent from here has its text stored: `title` says which one, as its toast does.
     void lateTextStored(const QString& title);
     void pendingCountChanged();
+    // The user deleted the dictation before it was stored.
+    void discarded(const QString& id);
     // `pending` has changed (an entry came, went or changed its state).
     void pendingChanged();
 
@@ -157,6 +168,7 @@ private:
         OutboxEntry entry;
         bool sending = false;
         qint64 audioBytes = 0;
+        bool ownFlow = false;
     };
 
     // The warning that a dictation has no copy on this device, with the reason.

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -323,6 +324,32 @@ private slots:
                     *sender->pending.value().front().nextTryAt) > 500);
         sender->wake();
         QTRY_COMPARE_WITH_TIMEOUT(rows.size(), std::size_t(1), 3000);
+    }
+
+    // The user's deletion removes the entry and its audio and is never sent; it is refused
+    // while the dictation is being sent, which then ends as usual.
+    void aDeletedDictationIsGoneAndNeverSent() {
+        server->script(Fault{.path = transcribePath, .delayMs = 1500});
+        const RecordingId sending = keep(1.0, minutesAgo(2));
+        const RecordingId deleted = keep(1.0, minutesAgo(1));
+        startSender(60s);
+        QTRY_COMPARE(stateOf(sending), State::sending);
+        QSignalSpy discarded(sender.get(), &OutboxBloc::discarded);
+        QVERIFY_THROWS_EXCEPTION(OutboxError, runTask(sender->discard(sending)));
+        QCOMPARE(stateOf(sending), State::sending);
+
+        runTask(sender->discard(deleted));
+        QCOMPARE(discarded.count(), 1);
+        QCOMPARE(discarded.at(0).at(0).toString(), deleted.value);
+        QCOMPARE(sender->pendingCount(), 1);
+        QVERIFY(!QFile::exists(outbox->audioPath(deleted)));
+        QCOMPARE(outbox->entries().size(), 1);
+
+        QTRY_COMPARE_WITH_TIMEOUT(rows.size(), std::size_t(1), 5000);
+        QCOMPARE(rows.front().id, sending);
+        QCOMPARE(sender->pendingCount(), 0);
+        QTest::qWait(300);
+        QCOMPARE(uploads(), 1);
     }
 };
 

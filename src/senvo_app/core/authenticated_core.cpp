@@ -86,10 +86,6 @@ QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& 
         std::make_unique<NavigationBloc>(*appCore.appSettingsBloc, appCore.platform.window);
     // Every signed-in run starts with an empty history and its own app session.
     core->storage = co_await prepareSignedInStorage(*appCore.storageProviderBloc);
-    // Newest first: the history lists are laid out bottom to top, row 0 at the bottom.
-    core->recordings = std::make_unique<RecordingsModel>(
-        core->storage.database->recordingsDao().streamRecordings(),
-        RecordingsModel::Order::newestFirst);
     core->recordingActions = std::make_unique<RecordingActions>(
         core->storage.database->recordingsDao(), core->storage.recordingFileStore);
     const auto transcripts =
@@ -105,6 +101,10 @@ QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& 
             },
     });
     wakeWhenTheNetworkReturns(*core->outboxBloc);
+    // Newest first: the history lists are laid out bottom to top, row 0 at the bottom.
+    core->recordings = std::make_unique<RecordingsModel>(
+        core->storage.database->recordingsDao().streamRecordings(),
+        core->outboxBloc->pending.stream(), RecordingsModel::Order::newestFirst);
     // The account is known at once when this session was seen before; otherwise once the user
     // has loaded from the backend.
     const QString outboxBase = outboxBaseFolder(appCore.applicationSupportPath);
@@ -151,6 +151,13 @@ QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& 
                                               nativeTools.usbHid());
     core->recordingDetailsBloc = std::make_unique<RecordingDetailsBloc>(
         core->storage.database, *appCore.backendBloc, core->storage.recordingFileStore);
+    core->pendingActions = std::make_unique<PendingDictationActions>(
+        *core->outboxBloc,
+        [dictation = QPointer<DictationBloc>(core->dictationBloc.get())](RecordingId id) {
+            if (dictation)
+                larko::runDetached(dictation->controller().retryFailedDictation(std::move(id)),
+                                   QStringLiteral("Sending a pending dictation now"));
+        });
     co_return core;
 }
 

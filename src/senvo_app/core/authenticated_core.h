@@ -6,6 +6,7 @@
 #include "blocs/navigation_bloc.h"
 #include "blocs/outbox_bloc.h"
 #include "details/recording_details_bloc.h"
+#include "history/pending_dictation_actions.h"
 #include "history/recording_actions.h"
 #include "larko_utils/bloc/bloc_definer.h"
 #include "login/feedback_bloc.h"
@@ -39,10 +40,13 @@ class AuthenticatedCore : public QObject {
     Q_PROPERTY(senvo::HotkeyBloc* hotkeyBloc READ hotkey CONSTANT)
     Q_PROPERTY(senvo::HidBloc* hidBloc READ hid CONSTANT)
     Q_PROPERTY(senvo::UserBloc* userBloc READ user CONSTANT)
-    // This run's dictations, newest first, following the database.
+    // This run's dictations, newest first, following the database, with the outbox's dictations
+    // not stored yet among them.
     Q_PROPERTY(senvo::RecordingsModel* recordings READ recordingsModel CONSTANT)
     // Copy and delete of one recording, for the history's tiles.
     Q_PROPERTY(senvo::RecordingActions* recordingActions READ actions CONSTANT)
+    // Play, send now and delete of a dictation not stored yet, for the same tiles.
+    Q_PROPERTY(senvo::PendingDictationActions* pendingActions READ pending CONSTANT)
     // The recording the details page shows.
     Q_PROPERTY(senvo::RecordingDetailsBloc* recordingDetailsBloc READ recordingDetails CONSTANT)
     // The signed-in account's dictations not stored yet.
@@ -59,6 +63,7 @@ public:
     UserBloc* user() const { return userBloc.get(); }
     RecordingsModel* recordingsModel() const { return recordings.get(); }
     RecordingActions* actions() const { return recordingActions.get(); }
+    PendingDictationActions* pending() const { return pendingActions.get(); }
     RecordingDetailsBloc* recordingDetails() const { return recordingDetailsBloc.get(); }
     OutboxBloc* outbox() const { return outboxBloc.get(); }
 
@@ -72,11 +77,11 @@ public:
     std::unique_ptr<NavigationBloc> navigationBloc;
     // This run's database, app session and recording files.
     SignedInStorage storage;
-    // Declared after the storage whose database it follows, so it goes first.
-    std::unique_ptr<RecordingsModel> recordings;
     std::unique_ptr<RecordingActions> recordingActions;
     // The signed-in account's dictations not stored yet; opened once the account is known.
     std::unique_ptr<OutboxBloc> outboxBloc;
+    // Declared after the storage and the outbox it follows, so it goes first.
+    std::unique_ptr<RecordingsModel> recordings;
     // Opens the outbox when the user has loaded and remembers whose session this is.
     larko::Subscription outboxAccountSubscription;
     // Declared after the storage it records into and the outbox it keeps in, so it goes first.
@@ -89,6 +94,8 @@ public:
     std::unique_ptr<HidBloc> hidBloc;
     // Declared after the storage it reads and writes, so it goes first.
     std::unique_ptr<RecordingDetailsBloc> recordingDetailsBloc;
+    // Declared after the outbox and the dictation it acts through, so it goes first.
+    std::unique_ptr<PendingDictationActions> pendingActions;
 };
 
 [[nodiscard]] QCoro::Task<std::unique_ptr<AuthenticatedCore>>

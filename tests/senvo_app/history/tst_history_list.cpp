@@ -2,6 +2,8 @@
 // list follows the database, shows transcripts as plain text, copies them to the X11 clipboard
 // (read back by another process), and deletes a recording with its audio file only after the
 // confirmation.
+#include "blocs/outbox_bloc.h"
+#include "history/pending_dictation_actions.h"
 #include "history/recording_actions.h"
 #include "models/recordings_model.h"
 #include "qml_plugins.h"
@@ -48,6 +50,7 @@ Item {
     height: 640
     required property RecordingsModel recordings
     required property RecordingActions actions
+    required property PendingDictationActions pendingActions
     property var sent: []
 
     Rectangle { anchors.fill: parent; color: Theme.background }
@@ -56,6 +59,7 @@ Item {
         anchors.fill: parent
         recordings: root.recordings
         actions: root.actions
+        pendingActions: root.pendingActions
         onSendRequested: (recordingId) => { root.sent = root.sent.concat([recordingId]) }
     }
 }
@@ -91,6 +95,9 @@ class HistoryListTest : public QObject {
     std::shared_ptr<RecordingFileStore> files;
     std::unique_ptr<RecordingsModel> model;
     std::unique_ptr<RecordingActions> actions;
+    // Never opened: these tests show stored rows only.
+    std::unique_ptr<OutboxBloc> outbox;
+    std::unique_ptr<PendingDictationActions> pendingActions;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<QQuickItem> root;
@@ -180,6 +187,9 @@ private slots:
         model = std::make_unique<RecordingsModel>(dao().streamRecordings(),
                                                   RecordingsModel::Order::newestFirst);
         actions = std::make_unique<RecordingActions>(dao(), files);
+        outbox = std::make_unique<OutboxBloc>(
+            OutboxBloc::Parts{.database = db, .appSession = session, .transcripts = nullptr});
+        pendingActions = std::make_unique<PendingDictationActions>(*outbox, [](RecordingId) {});
         larko::ToastCenter::shared().dismissAll();
 
         engine = std::make_unique<QQmlEngine>();
@@ -188,7 +198,8 @@ private slots:
         component.setData(sceneQml, QUrl());
         root.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
             {{"recordings", QVariant::fromValue(model.get())},
-             {"actions", QVariant::fromValue(actions.get())}})));
+             {"actions", QVariant::fromValue(actions.get())},
+             {"pendingActions", QVariant::fromValue(pendingActions.get())}})));
         QVERIFY2(root, qPrintable(component.errorString()));
         // Registered once the scene imported the kit.
         QVERIFY(componentsContext());
@@ -206,6 +217,8 @@ private slots:
         root.reset();
         window.reset();
         engine.reset();
+        pendingActions.reset();
+        outbox.reset();
         actions.reset();
         model.reset();
         files.reset();

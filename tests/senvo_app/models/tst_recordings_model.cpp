@@ -98,11 +98,11 @@ private slots:
         QTRY_COMPARE(inserted.count(), 1);
         QCOMPARE(inserted.at(0).at(1).toInt(), manyRows);
         QCOMPARE(inserted.at(0).at(2).toInt(), manyRows);
-        QCOMPARE(model.at(manyRows), added);
+        QCOMPARE(std::get<Recording>(model.at(manyRows)), added);
         QCOMPARE(model.indexOfId(added.id.value), manyRows);
 
         // An edit of one older row: one data change of that row, in the text roles.
-        const Recording older = model.at(1234);
+        const Recording older = std::get<Recording>(model.at(1234));
         auto edit = byId(older.id);
         edit.editedText = std::optional<QString>(QStringLiteral("korrigiert"));
         QCOMPARE(testing::runTask(dao().updateRecording(edit)), 1);
@@ -203,13 +203,128 @@ private slots:
         QTRY_COMPARE(model.count(), 3);
         QStringList seen;
         for (int row = 0; row < model.count(); ++row)
-            seen << model.at(row).id.value;
+            seen << model.idAt(row).value;
         QCOMPARE(seen, ids);
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(inserted.at(0).at(1).toInt(), newRow);
         QCOMPARE(inserted.at(0).at(2).toInt(), newRow);
         QCOMPARE(removed.count(), 0);
         QCOMPARE(model.indexOfId(QStringLiteral("newest")), newRow);
+    }
+
+    // The outbox's dictations not stored yet stand among the stored rows by recording time,
+    // skipped while their own flow shows them and once their row is stored; the stored row then
+    // takes the pending one's place as a change of that row, never as a second one.
+    void pendingDictationsStandAmongTheRowsOnce() {
+        auto at = [&](const char* id, qint64 secs) {
+            auto e = entry(session.id, QString::fromLatin1(id));
+            e.id = RecordingId{QString::fromLatin1(id)};
+            e.createdAt = QDateTime::fromSecsSinceEpoch(secs);
+            testing::runTask(dao().insertRecording(e));
+        };
+        const auto pendingAt = [](const char* id, qint64 secs, bool inOwnFlow = false) {
+            PendingDictation p;
+            p.id = RecordingId{QString::fromLatin1(id)};
+            p.recordedAt = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
+            p.inOwnFlow = inOwnFlow;
+            return p;
+        };
+        at("stored100", 100);
+        at("stored300", 300);
+        larko::DataSubject<QList<PendingDictation>> pending{{}};
+        RecordingsModel model(dao().streamRecordings(), pending.stream(),
+                              RecordingsModel::Order::newestFirst);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QTRY_COMPARE(model.count(), 2);
+        const auto ids = [&] {
+            QStringList seen;
+            for (int row = 0; row < model.count(); ++row)
+                seen << model.idAt(row).value;
+            return seen;
+        };
+        pending.add({pendingAt("pending50", 50), pendingAt("pending200", 200),
+                     pendingAt("ownFlow400", 400, true), pendingAt("pending500", 500)});
+        QCOMPARE(ids(),
+                 (QStringList{"pending500", "stored300", "pending200", "stored100", "pending50"}));
+        const int row = model.indexOfId(QStringLiteral("pending200"));
+        QCOMPARE(model.get(row).value(QStringLiteral("pendingState")).toInt(),
+                 int(RecordingsModel::PendingState::awaitingRetry));
+        QCOMPARE(model.get(row).value(QStringLiteral("pendingText")).toString(),
+                 QStringLiteral("Wartet auf Verbindung"));
+        QCOMPARE(model.get(row).value(QStringLiteral("createdAt")).toDateTime(),
+                 QDateTime::fromSecsSinceEpoch(200));
+        QCOMPARE(model.get(model.indexOfId(QStringLiteral("stored300")))
+                     .value(QStringLiteral("pendingState"))
+                     .toInt(),
+                 int(RecordingsModel::PendingState::none));
+
+        // The one of the own flow failed: it shows now, at its place.
+        pending.add({pendingAt("pending50", 50), pendingAt("pending200", 200),
+                     pendingAt("ownFlow400", 400), pendingAt("pending500", 500)});
+        QCOMPARE(ids(), (QStringList{"pending500", "ownFlow400", "stored300", "pending200",
+                                     "stored100", "pending50"}));
+
+        // pending200's row is stored (the outbox still holds it a moment longer): one change.
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        at("pending200", 200);
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(ids(), (QStringList{"pending500", "ownFlow400", "stored300", "pending200",
+                                     "stored100", "pending50"}));
+        const int storedRow = model.indexOfId(QStringLiteral("pending200"));
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), storedRow);
+        QCOMPARE(model.get(storedRow).value(QStringLiteral("pendingState")).toInt(),
+                 int(RecordingsModel::PendingState::none));
+        QCOMPARE(model.get(storedRow).value(QStringLiteral("displayText")).toString(),
+                 QStringLiteral("pending200"));
+        // The outbox lets it go: nothing more changes.
+        pending.add({pendingAt("pending50", 50), pendingAt("ownFlow400", 400),
+                     pendingAt("pending500", 500)});
+        QCOMPARE(model.count(), 6);
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(changed.count(), 1);
+
+        // A deleted pending dictation leaves its row.
+        pending.add({pendingAt("ownFlow400", 400), pendingAt("pending500", 500)});
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(model.indexOfId(QStringLiteral("pending50")), -1);
+    }
+
+    // What a pending tile says in each state.
+    void pendingTexts_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("withNextTry");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("nextTry");
+        QTest::newRow("waiting") << int(PendingDictation::State::waiting) << true
+                                 << "Wartet auf Verbindung"
+                                 << "Nächster Versuch um 14:35:09";
+        QTest::newRow("waiting, no try planned")
+            << int(PendingDictation::State::waiting) << false << "Wartet auf Verbindung"
+            << "";
+        QTest::newRow("sending") << int(PendingDictation::State::sending) << false
+                                 << "Wird gesendet…"
+                                 << "";
+        QTest::newRow("refused") << int(PendingDictation::State::rejected) << false
+                                 << "Abgelehnt: Failed to create transcript: 400 Bad Request"
+                                 << "";
+    }
+    void pendingTexts() {
+        QFETCH(int, state);
+        QFETCH(bool, withNextTry);
+        QFETCH(QString, text);
+        QFETCH(QString, nextTry);
+        PendingDictation p;
+        p.state = PendingDictation::State(state);
+        if (withNextTry)
+            p.nextTryAt = QDateTime(QDate(2026, 12, 18), QTime(14, 35, 9)).toUTC();
+        if (p.state == PendingDictation::State::rejected)
+            p.rejection = OutboxRejection{400, "Failed to create transcript: 400 Bad Request"};
+        QCOMPARE(RecordingsModel::pendingText(p), text);
+        QCOMPARE(RecordingsModel::nextTryText(p), nextTry);
     }
 
     void failedQueryIsReportedAndLeavesTheRows() {

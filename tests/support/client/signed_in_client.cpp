@@ -58,6 +58,10 @@ SignedInClient::SignedInClient()
 
 SignedInClient::~SignedInClient() {
     browser_.reset();
+    close();
+}
+
+void SignedInClient::close() {
     // The views go before the roots they point into, and the roots, also those dropped with
     // deleteLater, before the native tools they use.
     if (engine_) {
@@ -86,7 +90,19 @@ void SignedInClient::waitForHomePage() {
               "the home page");
 }
 
+void SignedInClient::restart() {
+    close();
+    loadWindowAndStart();
+    waitForHomePage();
+}
+
 void SignedInClient::startSignedOut() {
+    loadWindowAndStart();
+    waitUntil([this] { return client_->loader->choice() == AppLoader::Choice::Login; }, 10000,
+              "the login app");
+}
+
+void SignedInClient::loadWindowAndStart() {
     engine_ = std::make_unique<QQmlApplicationEngine>();
     window_ = loadClientWindow(*engine_);
     if (!window_)
@@ -96,8 +112,6 @@ void SignedInClient::startSignedOut() {
     native_ = std::make_unique<PlatformNativeTools>();
     windowUtils_ = PlatformNativeTools::createDesktopWindowUtils(window_);
     client_.emplace(runTask(startClient(*window_, desktopPlatform(*windowUtils_, *native_))));
-    waitUntil([this] { return client_->loader->choice() == AppLoader::Choice::Login; }, 10000,
-              "the login app");
 }
 
 AuthenticatedCore& SignedInClient::core() const {

@@ -47,6 +47,9 @@ public:
     void startSignedOut();
     // Waits for the signed-in app and its home page (after a sign-in by any way).
     void waitForHomePage();
+    // Ends the client as quitting does (the session stays stored) and starts it again against
+    // the same devserver, up to the home page of the stored session.
+    void restart();
 
     QQuickWindow& window() const { return *window_; }
     QQmlApplicationEngine& engine() const { return *engine_; }
@@ -69,6 +72,9 @@ public:
     void saveScreenshot(const QString& fileName) const;
 
 private:
+    void loadWindowAndStart();
+    void close();
+
     std::unique_ptr<DevServerFixture> server_;
     std::unique_ptr<SsoBrowser> browser_;
     std::unique_ptr<QQmlApplicationEngine> engine_;

@@ -4,7 +4,7 @@ import QtQuick.Controls.Basic
 import Larko.Components
 import Senvo.App
 
-// The recordings of this run, newest at the bottom: the model's row 0 (the newest) at the
+// The recordings of this run and the dictations not stored yet, newest at the bottom: the model's row 0 (the newest) at the
 // list's start, which is its bottom edge, older ones upwards. At most 800 wide and centred; it
 // opens at the newest and stays scrollable when its content is short.
 Item {
@@ -13,6 +13,7 @@ Item {
     // Newest first.
     required property RecordingsModel recordings
     required property RecordingActions actions
+    required property PendingDictationActions pendingActions
 
     // "Senden" on a recording.
     signal sendRequested(string recordingId)
@@ -46,6 +47,7 @@ Item {
             objectName: "recordingTile"
             width: list.width - list.leftMargin - list.rightMargin
             actions: historyList.actions
+            pendingActions: historyList.pendingActions
             onSendRequested: (recordingId) => historyList.sendRequested(recordingId)
         }
     }

@@ -7,7 +7,9 @@ import Senvo.App
 // One recording of the history: a card with its shown text, copied on a click. While the
 // pointer is on the card (or the card has the keyboard focus) its creation time stands above
 // the card's top left corner and a row of actions overlaps its lower edge at the right end.
-// Transcripts are shown as plain text, never as markup.
+// Transcripts are shown as plain text, never as markup. A dictation not stored yet (the
+// outbox's) shows its recording time and what it is doing instead, plays its audio on a click,
+// and offers "Erneut senden" and a deletion.
 HoverPopup2 {
     id: tile
 
@@ -15,12 +17,20 @@ HoverPopup2 {
     required property string displayText
     required property int status
     required property date createdAt
+    required property int pendingState
+    required property string pendingText
+    required property string nextTryText
     required property RecordingActions actions
+    required property PendingDictationActions pendingActions
 
     // "Senden": the lead opens the recording's details.
     signal sendRequested(string recordingId)
 
-    readonly property bool canSend: status === RecordingsModel.Status.waiting
+    readonly property bool isPending: pendingState !== RecordingsModel.PendingState.none
+    readonly property bool isSending: pendingState === RecordingsModel.PendingState.sending
+    readonly property bool isRejected: pendingState === RecordingsModel.PendingState.rejected
+    readonly property bool isPlaying: isPending && pendingActions.playingId === recordingId
+    readonly property bool canSend: status === RecordingsModel.Status.waiting && !isPending
     // The action row while it exists; the card hands the keyboard focus to it.
     property Item actionRow: null
     property Item cardItem: null
@@ -29,7 +39,29 @@ HoverPopup2 {
         tile.actions.copyToClipboard(tile.recordingId)
     }
 
+    // "Diktat von 14:32", with the date when it is not today's.
+    function pendingTitle(): string {
+        const today = ComponentsContext.buildDateTimeText(new Date(), "dd.MM.yyyy")
+        const day = ComponentsContext.buildDateTimeText(tile.createdAt, "dd.MM.yyyy")
+        const time = ComponentsContext.buildDateTimeText(tile.createdAt, "HH:mm")
+        return day === today ? "Diktat von " + time : "Diktat vom " + day + ", " + time
+    }
+
+    function pendingDescription(): string {
+        const parts = [tile.pendingTitle(), tile.pendingText]
+        if (tile.nextTryText.length > 0)
+            parts.push(tile.nextTryText)
+        return parts.join(", ")
+    }
+
+    function togglePlaying(): void {
+        tile.pendingActions.togglePlaying(tile.recordingId)
+    }
+
     function deleteQuestion(): string {
+        if (tile.isPending)
+            return "Bist du sicher, dass du das noch nicht übertragene " + tile.pendingTitle()
+                    + " löschen möchtest? Die Aufnahme geht damit verloren."
         return "Bist du sicher, dass du diese Aufzeichnung mit dem Transkript: " + '"' + tile.displayText + '"'
                 + " vom " + ComponentsContext.buildDateTimeText(tile.createdAt, "dd.MM.yyyy") + " löschen möchtest?"
     }
@@ -38,9 +70,15 @@ HoverPopup2 {
     function askToDelete(): void {
         // Kept here: the tile may be gone when the answer comes.
         const actions = tile.actions
+        const pendingActions = tile.pendingActions
+        const pending = tile.isPending
         const id = tile.recordingId
         Modals.confirm(tile, tile.deleteQuestion(), ComponentsContext.deleteAction(), function(confirmed) {
-            if (confirmed === true)
+            if (confirmed !== true)
+                return
+            if (pending)
+                pendingActions.discard(id)
+            else
                 actions.deleteRecording(id)
         })
     }
@@ -61,9 +99,17 @@ HoverPopup2 {
                 backgroundColor: Theme.card
                 borderColor: card.hovered ? Theme.primary : "transparent"
                 borderWidth: 1.5
-                implicitHeight: transcript.implicitHeight + 24
-                action: function() { tile.copy() }
-                Accessible.name: tile.displayText
+                // A pending card keeps room below its state for the action row, which overlaps
+                // the card's lower edge: the state stays readable while the actions show.
+                implicitHeight: (tile.isPending ? pendingColumn.implicitHeight + 14
+                                                : transcript.implicitHeight) + 24
+                action: function() {
+                    if (tile.isPending)
+                        tile.togglePlaying()
+                    else
+                        tile.copy()
+                }
+                Accessible.name: tile.isPending ? tile.pendingDescription() : tile.displayText
                 // Keyboard users get the actions of the hover popup too: the focused card shows
                 // them, and Tab goes on into them.
                 onActiveFocusChanged: if (activeFocus) tile.show()
@@ -76,6 +122,7 @@ HoverPopup2 {
                 Label {
                     id: transcript
                     objectName: "transcript"
+                    visible: !tile.isPending
                     x: 12
                     y: 12
                     width: cardTappable.width - 24
@@ -84,6 +131,57 @@ HoverPopup2 {
                     wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     color: Theme.text
                     font.pixelSize: 15
+                }
+
+                // A dictation not stored yet: which one, and what it is doing.
+                Column {
+                    id: pendingColumn
+                    objectName: "pendingDictation"
+                    visible: tile.isPending
+                    x: 12
+                    y: 12
+                    width: cardTappable.width - 24
+                    spacing: 4
+
+                    Row {
+                        spacing: 6
+                        LarkoIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: tile.isRejected ? "warning" : (tile.isSending ? "renew" : "history")
+                            size: 16
+                            color: tile.isRejected ? "#DC2626" : Theme.text
+                        }
+                        Label {
+                            objectName: "pendingTitle"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: tile.pendingTitle()
+                            textFormat: Text.PlainText
+                            color: Theme.text
+                            font.pixelSize: 15
+                            font.bold: true
+                        }
+                    }
+                    Label {
+                        objectName: "pendingState"
+                        width: parent.width
+                        text: tile.pendingText
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                        // The light theme's red on the card stays above 4.5:1; the dark card
+                        // needs a lighter one.
+                        color: tile.isRejected ? (Theme.isDark ? "#F87171" : "#B91C1C")
+                                               : Theme.text
+                        font.pixelSize: 13
+                    }
+                    Label {
+                        objectName: "pendingNextTry"
+                        width: parent.width
+                        visible: tile.nextTryText.length > 0
+                        text: tile.nextTryText
+                        textFormat: Text.PlainText
+                        color: Theme.secondaryText
+                        font.pixelSize: 13
+                    }
                 }
             }
         }
@@ -209,7 +307,25 @@ HoverPopup2 {
                 accessibleName: "Abgelehnt"
             }
             RecordingActionButton {
+                objectName: "playPendingButton"
+                visible: tile.isPending
+                icon: tile.isPlaying ? "stop" : "play"
+                text: tile.isPlaying ? "Anhalten" : "Abspielen"
+                action: function() { tile.togglePlaying() }
+            }
+            RecordingActionButton {
+                objectName: "sendPendingButton"
+                visible: tile.isPending && !tile.isSending
+                icon: "refresh"
+                text: "Erneut senden"
+                action: function() {
+                    actionRow.closePopup()
+                    tile.pendingActions.sendNow(tile.recordingId)
+                }
+            }
+            RecordingActionButton {
                 objectName: "copyButton"
+                visible: !tile.isPending
                 icon: "copy"
                 text: "Kopieren"
                 action: function() {
@@ -219,6 +335,8 @@ HoverPopup2 {
             }
             RecordingActionButton {
                 objectName: "deleteButton"
+                // A dictation being sent may be stored any moment; it can be deleted then.
+                visible: !tile.isSending
                 icon: "delete"
                 text: "Löschen"
                 action: function() {

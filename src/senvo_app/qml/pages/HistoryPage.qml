@@ -27,6 +27,7 @@ AuthenticatedDesktopContainer {
                 Layout.fillHeight: true
                 recordings: page.core.recordings
                 actions: page.core.recordingActions
+                pendingActions: page.core.pendingActions
                 onSendRequested: (recordingId) => {
                     page.core.recordingDetailsBloc.loadRecording(recordingId)
                     page.core.navigationBloc.openRecordingDetails(recordingId)

@@ -55,6 +55,7 @@ Item {
                         id: list
                         recordings: page.core.recordings
                         actions: page.core.recordingActions
+                        pendingActions: page.core.pendingActions
                         onSendRequested: (recordingId) => {
                             page.core.recordingDetailsBloc.loadRecording(recordingId)
                             page.core.navigationBloc.openRecordingDetails(recordingId)

@@ -11,10 +11,12 @@ Runs inside scripts/testenv/run-with.sh --display --keyring (Debian's /usr/bin/p
 has pyatspi).
 """
 import os
+import json
 import re
 import subprocess
 import sys
 import time
+import urllib.request
 
 import pyatspi
 from gi.repository import GLib
@@ -149,6 +151,7 @@ class Walk:
         self.artifacts = artifacts
         self.procs = getattr(self, "procs", [])
         self.log_path = os.path.join(os.environ["SENVO_TEST_ROOT"], log_name)
+        self.server_url = url.rstrip("/")
         # The kit's own texts (the modals' "Schließen") follow the locale.
         env = dict(os.environ, SENVO_BACKEND_URL=url, LANG="de_DE.UTF-8", LC_ALL="de_DE.UTF-8")
         self.client = subprocess.Popen([client], env=env, stdout=open(self.log_path, "w"),
@@ -161,6 +164,14 @@ class Walk:
             raise SystemExit("the client never showed up on the accessibility bus")
         self.window_id = wait_for(self._window_id, timeout=30)
         run("xdotool", "windowfocus", "--sync", self.window_id)
+
+    def script_fault(self, fault):
+        """Makes the devserver fail requests as `fault` says; None clears every fault."""
+        method, body = ("DELETE", None) if fault is None else ("POST", json.dumps(fault).encode())
+        request = urllib.request.Request(f"{self.server_url}/_devserver/faults", data=body,
+                                         method=method,
+                                         headers={"Content-Type": "application/json"})
+        urllib.request.urlopen(request, timeout=10).read()
 
     @staticmethod
     def _window_id():
@@ -337,7 +348,7 @@ class Walk:
         # Where each control stands before Tab scrolls the page: the order to read in.
         places = {}
         for c in focusable:
-            places.setdefault((c.label, c.role), (c.y, c.x))
+            places.setdefault((c.label, c.role), (c.y, c.x, c.y + c.height))
         window = self.app.getChildAtIndex(0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         seen = []
         for _ in range(len(focusable) * 2 + 4):
@@ -352,20 +363,22 @@ class Walk:
                 break
             if f.y < window.y or f.y + f.height > window.y + window.height:
                 fail(page, f"Tab reaches {f} out of sight")
-            seen.append((key,) + places.get(key, (None, None)))
-        reached = {key for key, _, _ in seen}
+            seen.append((key,) + places.get(key, (None, None, None)))
+        reached = {key for key, _, _, _ in seen}
         missing = expected - reached
         if missing:
-            fail(page, f"Tab never reaches {sorted(missing)}; order: {[k for k, _, _ in seen]}")
+            fail(page, f"Tab never reaches {sorted(missing)}; order: {[k for k, _, _, _ in seen]}")
         # Read from the top: start at the control nearest the top left, then no step goes up
-        # by more than a row, and within a row none goes left.
+        # by more than a row, and within a row none goes left. Two controls share a row where
+        # their heights overlap (a tall button beside a line of text, too).
         # Compared where they stood before Tab scrolled the page: the controls shown then.
         seen = [entry for entry in seen if entry[1] is not None]
         if seen:
             start = min(range(len(seen)), key=lambda i: (seen[i][1], seen[i][2]))
             ring = seen[start:] + seen[:start]
-            for (a, ay, ax), (b, by, bx) in zip(ring, ring[1:]):
-                if by < ay - 12 or (abs(by - ay) <= 12 and bx < ax):
+            for (a, ay, ax, a_end), (b, by, bx, b_end) in zip(ring, ring[1:]):
+                same_row = by < a_end and ay < b_end
+                if (by < ay - 12 and not same_row) or (same_row and bx < ax):
                     fail(page, f"Tab goes back from {a[0]!r} to {b[0]!r}")
                     break
 
@@ -477,6 +490,46 @@ def walk_pages(walk):
         walk.screenshot("details")
         walk.press("Zurück")
         wait_for(lambda: walk.shows("Aufnahme starten"))
+
+    # A dictation while the backend drops every upload: a tile of its own says it waits, the
+    # focus on it shows its actions, and its deletion asks first.
+    walk.script_fault({"path": "/main/v1/transcribe", "drop": True, "times": -1})
+    before = {c.label for c in walk.controls()}
+    walk.press("Aufnahme starten")
+    if walk.control("Aufnahme stoppen"):
+        time.sleep(1.5)
+        walk.press("Aufnahme stoppen")
+    # Its name says which dictation and its state; the time of the next try changes it.
+    def waiting_tile():
+        return next((c for c in walk.controls() if c.label not in before
+                     and c.label.startswith("Diktat von ")
+                     and "Wartet auf Verbindung" in c.label), None)
+    pending = wait_for(waiting_tile, timeout=30)
+    if not pending:
+        fail("home", f"no waiting dictation after a failed upload: {walk.controls()}")
+    else:
+        # The failure's toast offers "Erneut senden" too: gone first.
+        wait_for(lambda: not walk.shows("Error during recording"), timeout=30)
+        for _ in range(3):
+            tile_now = wait_for(waiting_tile)
+            if tile_now:
+                tile_now.acc.queryComponent().grabFocus()
+            if walk.control("Erneut senden", scroll=False):
+                break
+        for action in ("Abspielen", "Erneut senden", "Löschen"):
+            if not walk.control(action, scroll=False):
+                fail("home", f"the waiting dictation offers no {action!r}")
+        # Deleted after the question, which has the focus and its own "Löschen".
+        walk.press("Löschen", scroll=False)
+        if not wait_for(lambda: walk.shows("Abbrechen")):
+            fail("home", "deleting a waiting dictation asks nothing")
+        else:
+            walk.screenshot("pending-delete-question")
+            walk.press("Löschen", scroll=False)
+        if not wait_for(lambda: not any(c.label.startswith("Diktat von ")
+                                        for c in walk.controls()), timeout=15):
+            fail("home", "the confirmed deletion leaves the waiting dictation")
+    walk.script_fault(None)
 
     # The compact view's history page.
     walk.press("Einstellungen")

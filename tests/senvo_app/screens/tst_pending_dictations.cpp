@@ -226,6 +226,8 @@ private slots:
         click(shown(QStringLiteral("deleteButton")));
         QTRY_VERIFY(shown(QStringLiteral("confirmModalButton")));
         QCOMPARE(outboxFiles().size(), 4);
+        larko::ToastCenter::shared().dismissAll();
+        screenshotsInBothThemes(QStringLiteral("delete-question"));
         click(shown(QStringLiteral("confirmModalButton")));
         QTRY_COMPARE(pendingCards().size(), 1);
         QTRY_COMPARE(outboxFiles(), (QStringList{before.at(1).id.value + QStringLiteral(".flac"),

@@ -187,7 +187,9 @@ def crash_with_dictations_on_their_way(client, backend):
     backend.hold_next_answer()
     dictate(walk)
     check(wait_for(lambda: len(backend.uploads()) == 1, timeout=20), "the upload never came")
-    check(len(outbox_entries()) == 1, f"not kept while uploading: {outbox_entries()}")
+    # The entry is written beside the upload, not before it.
+    check(wait_for(lambda: len(outbox_entries()) == 1, timeout=10),
+          f"not kept while uploading: {outbox_entries()}")
     client.kill()
 
     # Killed after the key-up with the backend down: the upload cannot even connect. The client

@@ -586,6 +586,8 @@ def walk_pages(walk):
     walk.press("Mikrofon")
     walk.check_page("microphone picker", ["Zurücksetzen"])
     walk.press_last("Schließen")
+    # While the picker is still open, its controls stand in for the page's.
+    wait_for(lambda: not walk.shows("Zurücksetzen"))
     walk.press("Einfügen je Anwendung")
     walk.check_page("paste rules", ["Anwendung", "Standard (Strg+V)", "Hinzufügen"])
     walk.press_last("Schließen")

@@ -101,6 +101,14 @@ QCoro::Task<std::unique_ptr<AuthenticatedCore>> buildAuthenticatedCore(AppCore& 
             },
     });
     wakeWhenTheNetworkReturns(*core->outboxBloc);
+    // A start while the backend could not be reached has no user to show in the header or the
+    // account page; the first dictation stored since proves the backend is back, so load it then.
+    QObject::connect(core->outboxBloc.get(), &OutboxBloc::delivered, core->userBloc.get(),
+                     [user = core->userBloc.get()] {
+                         if (!user->hasUser())
+                             larko::runDetached(user->refreshData(),
+                                                QStringLiteral("Loading the user again"));
+                     });
     // Newest first: the history lists are laid out bottom to top, row 0 at the bottom.
     core->recordings = std::make_unique<RecordingsModel>(
         core->storage.database->recordingsDao().streamRecordings(),

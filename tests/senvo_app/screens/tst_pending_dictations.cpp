@@ -216,6 +216,7 @@ private slots:
         client->restart();
         QTRY_VERIFY_WITH_TIMEOUT(core().outbox()->isOpen(), 10000);
         QTRY_COMPARE(pendingCards().size(), 2);
+        QVERIFY(!core().userBloc->hasUser()); // the backend did not answer the start
         QTRY_COMPARE_WITH_TIMEOUT(pendingStates(),
                                   QStringList(2, QStringLiteral("Wartet auf Verbindung")), 10000);
         QCOMPARE(core().recordingsModel()->idAt(1), before.at(0).id);
@@ -247,6 +248,9 @@ private slots:
             !textOf(allShown(QStringLiteral("recordingCard")).first(), QStringLiteral("transcript"))
                  .isEmpty());
         QVERIFY(outboxFiles().isEmpty());
+        // The stored dictation shows the backend is back: the user missing since the start
+        // is loaded, for the header and the account page.
+        QTRY_VERIFY(core().userBloc->hasUser());
     }
 
     // A dictation the backend refuses says why and waits for the user; "Erneut senden" on its

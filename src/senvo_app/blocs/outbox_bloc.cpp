@@ -538,7 +538,8 @@ void OutboxBloc::publish() {
     for (const auto& [key, slot] : slots_) {
         PendingDictation item{
             slot.entry.id,        slot.entry.recordedAt, PendingDictation::State::waiting,
-            slot.entry.rejection, std::nullopt,          slot.ownFlow};
+            slot.entry.rejection, std::nullopt,          slot.ownFlow,
+            slot.entry.cutShort};
         if (slot.sending)
             item.state = PendingDictation::State::sending;
         else if (slot.entry.rejection)

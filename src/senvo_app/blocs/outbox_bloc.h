@@ -41,6 +41,8 @@ struct PendingDictation {
     // Its own flow (key-up, upload, paste, row) holds it: the recording bar shows it, the lists
     // show it only once that flow has failed.
     bool inOwnFlow = false;
+    // Its capture was cut off (a crash, a lost microphone): it holds what was recorded until then.
+    bool cutShort = false;
     bool operator==(const PendingDictation&) const = default;
 };
 

@@ -130,16 +130,20 @@ void RecordingsModel::show() {
 }
 
 QString RecordingsModel::pendingText(const PendingDictation& pending) {
+    QString text;
     switch (pending.state) {
     case PendingDictation::State::waiting:
-        return QString::fromUtf8(waitingText);
+        text = QString::fromUtf8(waitingText);
+        break;
     case PendingDictation::State::sending:
-        return QString::fromUtf8(sendingText);
+        text = QString::fromUtf8(sendingText);
+        break;
     case PendingDictation::State::rejected:
-        return QString::fromUtf8(rejectedText)
-            .arg(pending.rejection ? pending.rejection->reason : QString());
+        text = QString::fromUtf8(rejectedText)
+                   .arg(pending.rejection ? pending.rejection->reason : QString());
+        break;
     }
-    return {};
+    return pending.cutShort ? text + QString::fromUtf8(cutShortText) : text;
 }
 
 QString RecordingsModel::nextTryText(const PendingDictation& pending) {

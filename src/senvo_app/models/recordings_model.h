@@ -65,6 +65,8 @@ public:
     static constexpr auto sendingText = "Wird gesendet…";
     static constexpr auto rejectedText = "Abgelehnt: %1";
     static constexpr auto nextTryLabel = "Nächster Versuch um %1";
+    // After the state of a dictation whose recording was cut off by a crash or a lost microphone.
+    static constexpr auto cutShortText = " (Aufnahme vorzeitig beendet)";
 
     // A stored row or a dictation of the outbox not stored yet.
     using Row = std::variant<Recording, PendingDictation>;

@@ -299,7 +299,13 @@ private slots:
         outbox->beginCapture({gone, minutesAgo(1), QDir(recordings).filePath("gone.flac")});
         QVERIFY(QDir(recordings).removeRecursively());
 
+        // Refused once, so that the lists show it waiting, marked as cut short.
+        server->script(
+            Fault{.path = transcribePath, .status = 503, .reason = "Unavailable", .times = 1});
         startSender();
+        QTRY_VERIFY(!sender->pending.value().isEmpty() &&
+                    sender->pending.value().front().state == State::waiting);
+        QVERIFY(sender->pending.value().front().cutShort);
         QTRY_COMPARE(rows.size(), std::size_t(1));
         QCOMPARE(rows[0].id, cut);
         // The encoder's last block of 4096 samples had not reached the file.
@@ -307,7 +313,7 @@ private slots:
         QCOMPARE(rows[0].duration, std::chrono::microseconds(recoveredMs * 1000));
         QCOMPARE(rows[0].createdAt.toSecsSinceEpoch(),
                  startedAt.addMSecs(recoveredMs).toSecsSinceEpoch());
-        QCOMPARE(uploads(), 1);
+        QCOMPARE(uploads(), 2);
         QTRY_VERIFY(sender->pending.value().isEmpty());
         QVERIFY(outbox->captures().isEmpty());
         QCOMPARE(QDir(outboxFolder()).entryList(QDir::Files), QStringList());

@@ -299,26 +299,33 @@ private slots:
         QTest::addColumn<bool>("withNextTry");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("nextTry");
+        QTest::addColumn<bool>("cutShort");
         QTest::newRow("waiting") << int(PendingDictation::State::waiting) << true
                                  << "Wartet auf Verbindung"
-                                 << "Nächster Versuch um 14:35:09";
+                                 << "Nächster Versuch um 14:35:09" << false;
+        QTest::newRow("waiting, cut short by a crash")
+            << int(PendingDictation::State::waiting) << true
+            << "Wartet auf Verbindung (Aufnahme vorzeitig beendet)"
+            << "Nächster Versuch um 14:35:09" << true;
         QTest::newRow("waiting, no try planned")
             << int(PendingDictation::State::waiting) << false << "Wartet auf Verbindung"
-            << "";
+            << "" << false;
         QTest::newRow("sending") << int(PendingDictation::State::sending) << false
                                  << "Wird gesendet…"
-                                 << "";
+                                 << "" << false;
         QTest::newRow("refused") << int(PendingDictation::State::rejected) << false
                                  << "Abgelehnt: Failed to create transcript: 400 Bad Request"
-                                 << "";
+                                 << "" << false;
     }
     void pendingTexts() {
         QFETCH(int, state);
         QFETCH(bool, withNextTry);
         QFETCH(QString, text);
         QFETCH(QString, nextTry);
+        QFETCH(bool, cutShort);
         PendingDictation p;
         p.state = PendingDictation::State(state);
+        p.cutShort = cutShort;
         if (withNextTry)
             p.nextTryAt = QDateTime(QDate(2026, 12, 18), QTime(14, 35, 9)).toUTC();
         if (p.state == PendingDictation::State::rejected)

@@ -138,6 +138,14 @@ class DictationRecordingTest : public QObject {
         QVERIFY(!controller->currentRecordingId());
     }
 
+    // The controller anew, keeping its dictations in `outbox`.
+    void useOutbox(OutboxBloc& outbox) {
+        auto withOutbox = parts();
+        withOutbox.outbox = &outbox;
+        statusSubscription.cancel();
+        controller = std::make_unique<DictationRecordingController>(withOutbox);
+    }
+
 private slots:
     void init() {
         provider = StorageProviderBloc::create(support.path());
@@ -378,10 +386,7 @@ private slots:
                                             .firstRetryDelay = 200ms,
                                             .longestRetryDelay = 400ms});
         runTask(outbox.open(std::make_shared<Outbox>(outboxFolder)));
-        auto withOutbox = parts();
-        withOutbox.outbox = &outbox;
-        statusSubscription.cancel();
-        controller = std::make_unique<DictationRecordingController>(withOutbox);
+        useOutbox(outbox);
         const auto entriesOnDisk = [&outboxFolder] {
             return QDir(outboxFolder).entryList(QDir::Files).size();
         };
@@ -447,10 +452,7 @@ private slots:
                                             .appSession = storage.appSession,
                                             .transcripts = transcripts});
         runTask(outbox.open(std::make_shared<Outbox>(outboxFolder)));
-        auto withOutbox = parts();
-        withOutbox.outbox = &outbox;
-        statusSubscription.cancel();
-        controller = std::make_unique<DictationRecordingController>(withOutbox);
+        useOutbox(outbox);
         const auto filesOnDisk = [&outboxFolder] {
             QStringList files = QDir(outboxFolder).entryList(QDir::Files);
             for (QString& file : files)
@@ -527,10 +529,7 @@ private slots:
             .firstRetryDelay = 60s,
         });
         runTask(outbox.open(std::make_shared<Outbox>(outboxFolder)));
-        auto withOutbox = parts();
-        withOutbox.outbox = &outbox;
-        statusSubscription.cancel();
-        controller = std::make_unique<DictationRecordingController>(withOutbox);
+        useOutbox(outbox);
         nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
 
         // The first one fails to upload and waits in the outbox: it is full now.
@@ -572,10 +571,7 @@ private slots:
                                             .appSession = storage.appSession,
                                             .transcripts = transcripts});
         runTask(outbox.open(std::make_shared<Outbox>(outboxFolder)));
-        auto withOutbox = parts();
-        withOutbox.outbox = &outbox;
-        statusSubscription.cancel();
-        controller = std::make_unique<DictationRecordingController>(withOutbox);
+        useOutbox(outbox);
         transcripts->answers = {transcript};
         nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));
 
@@ -606,10 +602,7 @@ private slots:
         QFile blocker(outboxFolder);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        auto withOutbox = parts();
-        withOutbox.outbox = &outbox;
-        statusSubscription.cancel();
-        controller = std::make_unique<DictationRecordingController>(withOutbox);
+        useOutbox(outbox);
 
         transcripts->answers = {transcript};
         nativeSide->answer(QStringLiteral("autoPasteText"), QVariant(true));

@@ -124,6 +124,16 @@ def check(condition, message):
         raise AssertionError(message)
 
 
+def stored_once(count, failure):
+    """Waits for `count` rows, then makes sure no late duplicate follows; returns the rows."""
+    check(wait_for(lambda: len(history()) == count, timeout=60), f"{failure}: {history()}")
+    time.sleep(3)
+    rows = history()
+    check(len(rows) == count and len({row[0] for row in rows}) == count,
+          f"not once each: {rows}")
+    return rows
+
+
 def sign_in(walk, account):
     wait_for(lambda: walk.shows("Akzeptieren") or walk.shows("Mit Email anmelden"), timeout=30)
     if walk.shows("Akzeptieren"):  # the terms, on the first start only
@@ -205,11 +215,7 @@ def crash_with_dictations_on_their_way(client, backend):
 
     backend.up()
     walk = client.start()
-    check(wait_for(lambda: len(history()) == 2, timeout=60),
-          f"after the restart the history holds {history()}")
-    time.sleep(3)  # no late duplicate
-    rows = history()
-    check(len(rows) == 2 and len({row[0] for row in rows}) == 2, f"not once each: {rows}")
+    rows = stored_once(2, "after the restart the history holds")
     check(all(text.strip() for _, text, _ in rows), f"a row without its text: {rows}")
     check(wait_for(lambda: not outbox_entries(), timeout=10),
           f"the outbox still holds {outbox_entries()}")
@@ -228,11 +234,7 @@ def killed_while_recording(client, walk):
     client.kill()
 
     walk = client.start()
-    check(wait_for(lambda: len(history()) == 1, timeout=60),
-          f"the cut recording was not stored after the restart: {history()}")
-    time.sleep(2)  # no late duplicate
-    rows = history()
-    check(len(rows) == 1, f"not once: {rows}")
+    rows = stored_once(1, "the cut recording was not stored after the restart")
     # The devserver's transcript states the length it decoded: "Aufnahme von 2.81 Sekunden".
     words = rows[0][1].split()
     check(len(words) == 4 and words[0] == "Aufnahme", f"unexpected transcript: {rows[0][1]}")

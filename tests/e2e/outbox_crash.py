@@ -5,7 +5,8 @@ way, then started again.
 One account signs in by e-mail, driven through the accessibility bus as a user would (see
 screen_reader_walk.py). Two dictations are cut off: one while its upload waits for an answer the
 backend holds back, one after its key-up while the backend is down (port closed; the client
-started while it was). The client is killed each time. The backend comes back and the client starts again with the stored session:
+started while it was). The client is killed each time. Later, it is killed while it records, and
+after the backend answered but before the row could be stored. The backend comes back and the client starts again with the stored session:
 each dictation ends as exactly one row of the history with its text, and the outbox is empty.
 A third is cut off while it records: after the next start it is stored at the length recorded
 until the kill.
@@ -248,6 +249,50 @@ def killed_while_recording(client, walk):
     return walk
 
 
+def killed_after_the_answer(client, backend, walk):
+    """Killed after the backend answered and before the row is stored (the history's database
+    held locked meanwhile, as a busy disk would): the next start stores the row from the answer
+    the outbox saved, without sending the audio again."""
+    uploads = len(backend.uploads())
+    database = glob.glob(os.path.join(os.environ["HOME"], "Documents", "*.sqlite"))[0]
+    lock = sqlite3.connect(database, isolation_level=None, timeout=10)
+    lock.execute("BEGIN EXCLUSIVE")
+    try:
+        dictate(walk)
+
+        def answered():
+            for entry in outbox_entries():
+                with open(entry) as file:
+                    if "answer" in json.load(file):
+                        return True
+            return False
+        check(wait_for(answered, timeout=20), "the answer was not saved in the outbox")
+        check(history_is_locked(database), "the row could be stored meanwhile")
+        client.kill()
+    finally:
+        lock.execute("ROLLBACK")
+        lock.close()
+
+    walk = client.start()
+    stored_once(1, "the answered dictation was not stored after the restart")
+    check(len(backend.uploads()) == uploads + 1, "the audio was sent again")
+    check(wait_for(lambda: not outbox_entries(), timeout=10),
+          f"the outbox still holds {outbox_entries()}")
+    return walk
+
+
+def history_is_locked(database):
+    probe = sqlite3.connect(database, timeout=0)
+    try:
+        probe.execute("BEGIN IMMEDIATE")
+        probe.execute("ROLLBACK")
+        return False
+    except sqlite3.OperationalError:
+        return True
+    finally:
+        probe.close()
+
+
 def another_account_never_sends_them(client, backend, walk):
     backend.refuse_for_now()
     dictate(walk)
@@ -317,6 +362,9 @@ def main():
         walk = crash_with_dictations_on_their_way(client, backend)
         print("outbox crash: both cut-off dictations stored once after the restart", flush=True)
         walk = killed_while_recording(client, walk)
+        walk = killed_after_the_answer(client, backend, walk)
+        print("outbox crash: killed after the answer, stored once without a second upload",
+              flush=True)
         another_account_never_sends_them(client, backend, walk)
         print("outbox crash: another account never sent the first one's dictation", flush=True)
         pending_ones_arrive_in_order_and_are_not_pasted(backend, os.environ["SENVO_TEST_ROOT"])

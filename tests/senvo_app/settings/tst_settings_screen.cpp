@@ -735,10 +735,14 @@ private slots:
                            "\"small\",\"floating\":true,"
                            "\"translucent\":false,\"hotkeys\":[%1,107],\"input_device_id\":\"%2\","
                            "\"accepted_app_terms\":%3,\"sound_cues\":false,"
-                           "\"paste_only_into_start_window\":true,\"paste_rules\":[]}")
+                           "\"paste_only_into_start_window\":true,"
+                           "\"outbox_max_dictations\":%4,\"outbox_max_bytes\":%5,"
+                           "\"paste_rules\":[]}")
                 .arg(ids::controlLeft)
                 .arg(qEnvironmentVariable("SENVO_PIPE_SOURCE"))
-                .arg(settings().acceptedAppTerms ? "true" : "false");
+                .arg(settings().acceptedAppTerms ? "true" : "false")
+                .arg(AppSettings::defaults().outboxMaxDictations)
+                .arg(AppSettings::defaults().outboxMaxBytes);
         QTRY_COMPARE(storedSettingsText(), expected);
 
         // A newer client's text: the same values with keys this one does not know.

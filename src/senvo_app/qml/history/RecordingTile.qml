@@ -48,10 +48,8 @@ HoverPopup2 {
     }
 
     function pendingDescription(): string {
-        const parts = [tile.pendingTitle(), tile.pendingText]
-        if (tile.nextTryText.length > 0)
-            parts.push(tile.nextTryText)
-        return parts.join(", ")
+        const described = tile.pendingTitle() + ", " + tile.pendingText
+        return tile.nextTryText.length > 0 ? described + ", " + tile.nextTryText : described
     }
 
     function togglePlaying(): void {
